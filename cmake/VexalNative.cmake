@@ -1,0 +1,77 @@
+# Native build: the portable logic, its unit tests, fuzz targets and benchmarks.
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig QUIET)
+
+set(VEXAL_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+vexal_core_library(vexal_core EXTRA_SOURCES ${VEXAL_NATIVE_ONLY_SOURCES})
+vexal_core_library(vexal_core_san EXTRA_SOURCES ${VEXAL_NATIVE_ONLY_SOURCES} OPTIONS ${VEXAL_SAN_FLAGS} -g)
+
+# Libraries that tests and benchmarks compare against; each is optional so a
+# partial machine still builds what it can.
+set(VEXAL_PEER_LIBS ZLIB::ZLIB)
+foreach(lib png deflate isal spng lodepng stb)
+    find_library(VEXAL_LIB_${lib} NAMES ${lib})
+    if(VEXAL_LIB_${lib})
+        list(APPEND VEXAL_PEER_LIBS ${VEXAL_LIB_${lib}})
+    endif()
+endforeach()
+find_path(VEXAL_STB_INCLUDE stb_image.h PATH_SUFFIXES stb)
+
+# Unit tests: every tests/native/*_test.cpp is one test program.
+file(GLOB _native_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)
+file(GLOB _native_test_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/support/*.cpp)
+foreach(t IN LISTS _native_tests)
+    get_filename_component(n ${t} NAME_WE)
+    add_executable(${n} ${t} ${_native_test_support})
+    target_link_libraries(${n} PRIVATE vexal_core_san GTest::gtest GTest::gtest_main ${VEXAL_PEER_LIBS})
+    target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/native ${VEXAL_STB_INCLUDE})
+    target_compile_options(${n} PRIVATE ${VEXAL_SAN_FLAGS} -g)
+    target_compile_definitions(${n} PRIVATE
+        VEXAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VEXAL_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    add_test(NAME native.${n} COMMAND ${n})
+    set_tests_properties(native.${n} PROPERTIES LABELS native
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endforeach()
+
+# Fuzz targets: fuzz/*_fuzz.cpp, libFuzzer with ASan+UBSan (clang only). Each
+# runs for VEXAL_FUZZ_SECONDS over its seed corpus fuzz/corpus/<name>; what it
+# finds new goes to the build tree, and any crash fails the test.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(VEXAL_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1)
+    vexal_core_library(vexal_core_fuzz EXTRA_SOURCES ${VEXAL_NATIVE_ONLY_SOURCES} OPTIONS ${VEXAL_FUZZ_FLAGS})
+    file(GLOB _fuzzers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+    foreach(f IN LISTS _fuzzers)
+        get_filename_component(n ${f} NAME_WE)
+        string(REGEX REPLACE "_fuzz$" "" corpus ${n})
+        add_executable(${n} ${f})
+        target_link_libraries(${n} PRIVATE vexal_core_fuzz)
+        target_compile_options(${n} PRIVATE ${VEXAL_FUZZ_FLAGS})
+        target_link_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined)
+        set(_out ${PROJECT_BINARY_DIR}/fuzz-found/${corpus})
+        add_test(NAME fuzz.${corpus}
+                 COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                         ${PROJECT_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${n}>
+                         ${VEXAL_FUZZ_SECONDS} ${_out} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus})
+        set_tests_properties(fuzz.${corpus} PROPERTIES LABELS fuzz TIMEOUT 900)
+    endforeach()
+endif()
+
+# Benchmarks: bench/*_bench.cpp, Google Benchmark, optimised, no sanitizers.
+if(benchmark_FOUND)
+    file(GLOB _benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)
+    foreach(b IN LISTS _benches)
+        get_filename_component(n ${b} NAME_WE)
+        add_executable(${n} ${b})
+        target_link_libraries(${n} PRIVATE vexal_core benchmark::benchmark ${VEXAL_PEER_LIBS})
+        target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${VEXAL_STB_INCLUDE})
+        target_compile_definitions(${n} PRIVATE VEXAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                   VEXAL_BENCH_DATA_DIR="${PROJECT_BINARY_DIR}/bench-data")
+        # A short run in the suite proves each benchmark still works; the figures
+        # come from scripts/bench.sh.
+        add_test(NAME bench.${n} COMMAND ${n} --benchmark_min_time=0.01 --benchmark_repetitions=1)
+        set_tests_properties(bench.${n} PROPERTIES LABELS bench)
+    endforeach()
+endif()

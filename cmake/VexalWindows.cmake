@@ -1,0 +1,57 @@
+# Windows build: the player, its Win32 glue and the tests that run under Wine.
+enable_language(RC)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+
+vexal_core_library(vexal_core)
+
+set(VEXAL_WIN_LIBS user32 gdi32 comctl32 ole32 oleaut32 uuid shell32 shlwapi kernel32)
+add_library(vexal_win STATIC ${VEXAL_WIN_SOURCES})
+target_include_directories(vexal_win PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(vexal_win PRIVATE ${VEXAL_WARNINGS})
+target_link_libraries(vexal_win PUBLIC vexal_core ${VEXAL_WIN_LIBS})
+# The portable Quiz calls back into its GDI glue: a static-library cycle.
+target_link_libraries(vexal_core PUBLIC vexal_win)
+set_property(TARGET vexal_win PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+
+# Resources: dialog templates, cursor, icons (src/shell/resources).
+set(VEXAL_RC ${PROJECT_SOURCE_DIR}/src/shell/resources/vexal.rc)
+
+add_executable(vexal WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win.cpp ${VEXAL_RC})
+target_link_libraries(vexal PRIVATE vexal_win)
+set_target_properties(vexal PROPERTIES OUTPUT_NAME vexal)
+
+# Wine runs every Windows test program through a wrapper with a private prefix
+# inside the build tree and a null ALSA device for media playback.
+set(VEXAL_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in ${PROJECT_BINARY_DIR}/wine-run @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/asound-null.conf ${PROJECT_BINARY_DIR}/asound-null.conf COPYONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+
+add_test(NAME win.prefix COMMAND ${PROJECT_BINARY_DIR}/wine-run --init)
+set_tests_properties(win.prefix PROPERTIES FIXTURES_SETUP wine LABELS win TIMEOUT 300)
+
+# GoogleTest built from Debian's sources with the cross compiler.
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Every tests/win/*_test.cpp is one test program, linked with the player's
+# library and resources and run under Wine.
+file(GLOB _win_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win/*_test.cpp)
+file(GLOB _win_test_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win/support/*.cpp)
+foreach(t IN LISTS _win_tests)
+    get_filename_component(n ${t} NAME_WE)
+    add_executable(${n} ${t} ${_win_test_support} ${VEXAL_RC})
+    target_link_libraries(${n} PRIVATE vexal_win gtest gtest_main)
+    target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/win)
+    target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
+    add_dependencies(${n} vexal)
+    add_test(NAME win.${n} COMMAND ${n})
+    set_tests_properties(win.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
+endforeach()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
+    add_subdirectory(tools)
+endif()
