@@ -1,0 +1,17 @@
+// The question pane: builds every question's controls at WM_INITDIALOG, scrolls
+// them, colours them and routes media commands.
+#pragma once
+
+#include <windows.h>
+
+class Quiz;
+
+// Scroll requests private to the pane (low word of WM_VSCROLL's wParam).
+constexpr int kScrollWheelDown = 500;
+constexpr int kScrollWheelUp = 501;
+constexpr int kScrollToPending = 502;
+
+INT_PTR CALLBACK questionPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+void updateScrollRanges(Quiz* quiz, HWND pane);
+// Records both positions, updates the ranges and scrolls the content by the change.
+void reapplyScrollRanges(Quiz* quiz, HWND pane);
