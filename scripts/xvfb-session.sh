@@ -3,19 +3,20 @@
 # for its whole duration, then waits for the Wine server to end before the
 # display goes away (a wineserver outliving its display breaks the next run).
 set -u
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "xvfb-session: no free display" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+read -r -t 20 display <"$fifo" || display=""
+rm -f "$fifo"
+[ -n "$display" ] || { echo "xvfb-session: Xvfb did not start" >&2; kill "$xvfb" 2>/dev/null; exit 2; }
 export DISPLAY=":$display"
 "$@"
 status=$?
-for server in $(command -v wineserver /usr/lib/wine/wineserver64 2>/dev/null); do
-    [ -n "${WINEPREFIX:-}" ] && WINEPREFIX=$WINEPREFIX "$server" -w 2>/dev/null
-done
-kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+fi
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
 exit $status
