@@ -2,22 +2,21 @@
 enable_language(RC)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
-vexal_core_library(vexal_core)
-
+# Object libraries: every object is linked, so the portable Quiz reaches its GDI
+# glue without archive-order games. Programs link both (VEXAL_WIN_LINK).
+vexal_core_library(vexal_core TYPE OBJECT)
 set(VEXAL_WIN_LIBS user32 gdi32 comctl32 ole32 oleaut32 uuid shell32 shlwapi kernel32)
-add_library(vexal_win STATIC ${VEXAL_WIN_SOURCES})
+add_library(vexal_win OBJECT ${VEXAL_WIN_SOURCES})
 target_include_directories(vexal_win PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(vexal_win PRIVATE ${VEXAL_WARNINGS})
-target_link_libraries(vexal_win PUBLIC vexal_core ${VEXAL_WIN_LIBS})
-# The portable Quiz calls back into its GDI glue: a static-library cycle.
-target_link_libraries(vexal_core PUBLIC vexal_win)
-set_property(TARGET vexal_win PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+target_link_libraries(vexal_win PUBLIC ${VEXAL_WIN_LIBS})
+set(VEXAL_WIN_LINK vexal_win vexal_core ${VEXAL_WIN_LIBS})
 
 # Resources: dialog templates, cursor, icons (src/shell/resources).
 set(VEXAL_RC ${PROJECT_SOURCE_DIR}/src/shell/resources/vexal.rc)
 
 add_executable(vexal WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win.cpp ${VEXAL_RC})
-target_link_libraries(vexal PRIVATE vexal_win)
+target_link_libraries(vexal PRIVATE ${VEXAL_WIN_LINK})
 set_target_properties(vexal PROPERTIES OUTPUT_NAME vexal)
 
 # Wine runs every Windows test program through a wrapper with a private prefix
@@ -44,7 +43,7 @@ file(GLOB _win_test_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win/su
 foreach(t IN LISTS _win_tests)
     get_filename_component(n ${t} NAME_WE)
     add_executable(${n} ${t} ${_win_test_support} ${VEXAL_RC})
-    target_link_libraries(${n} PRIVATE vexal_win gtest gtest_main)
+    target_link_libraries(${n} PRIVATE ${VEXAL_WIN_LINK} gtest gtest_main)
     target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/win)
     target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
     add_dependencies(${n} vexal)
