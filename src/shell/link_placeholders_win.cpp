@@ -15,6 +15,7 @@
 #include "quizdata/package_reader.h"
 #include "quizdata/package_resources_win.h"
 #include "quizdata/package_writer.h"
+#include "quizdata/quiz_executable_win.h"
 #include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
 
@@ -65,3 +66,4 @@ WEAK void loadQuizPackage(Quiz*, const PackageInputs&, const char*, PackageRepor
 WEAK void loadDemonstrationQuiz(Quiz*) {}
 WEAK bool writeQuizPackage(const Quiz*, const char*, std::vector<uint8_t>*, std::string* e) { *e = "not built"; return false; }
 WEAK bool writeCodesPackage(const Quiz*, const char*, std::vector<uint8_t>*, std::string* e) { *e = "not built"; return false; }
+WEAK bool writeQuizExecutable(const char*, const char*, const std::vector<QuizResource>&, std::string* e) { *e = "not built"; return false; }

@@ -1,0 +1,23 @@
+// Quiz executables: a copy of the player with the quiz's resources added
+// (BeginUpdateResourceA / UpdateResourceA / EndUpdateResourceA), and the
+// reading of those resources back out of an executable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct QuizResource {
+    std::string typeName;        // "PATCH" or "IMG"; empty for RT_RCDATA (PNG pictures)
+    int number;                  // 104, 105, 400 + n, 10400 + n
+    std::vector<uint8_t> bytes;  // stored as they are (IMG answer pictures already nibble-swapped)
+};
+
+// Copies `playerPath` to `outputPath` and adds the resources. On failure no
+// output file is left and `error` says why.
+bool writeQuizExecutable(const char* playerPath, const char* outputPath,
+                         const std::vector<QuizResource>& resources, std::string* error);
+
+// Every "PATCH", "IMG" and RT_RCDATA resource of the executable at `path`.
+bool readQuizExecutable(const char* path, std::vector<QuizResource>* resources, std::string* error);

@@ -1,0 +1,36 @@
+// Helpers shared by the tests that run under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Dispatches every queued message of this thread.
+void pumpMessages();
+
+// Watches for message boxes (dialog class "#32770") of one process, records
+// their title and texts and dismisses each with its default button.
+class MessageBoxWatcher {
+public:
+    struct Seen {
+        std::string title;
+        std::string text;
+    };
+    explicit MessageBoxWatcher(DWORD processId = GetCurrentProcessId());
+    ~MessageBoxWatcher();
+    std::vector<Seen> seen();  // what was dismissed so far
+    // Waits up to `ms` for at least `count` boxes; returns what was seen.
+    std::vector<Seen> waitFor(size_t count, DWORD ms);
+
+private:
+    void run();
+    DWORD processId_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Seen> seen_;
+    std::thread thread_;
+};
