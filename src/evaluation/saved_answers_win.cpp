@@ -51,7 +51,11 @@ static bool moveIntoPlace(const char* temporary, const char* name, bool* keepTem
 // Writes `content` as the new file `name` without ever leaving a half-written
 // or empty file in its place: the bytes go to "<name>.tmp" beside it, are
 // flushed, and only then replace the file.
-static bool replaceFileContent(const char* name, const std::string& content) {
+static bool replaceFileContent(const char* fileName, const std::string& content) {
+    // Full paths: Wine's ReplaceFileA refuses a name without a directory.
+    char name[MAX_PATH];
+    DWORD length = GetFullPathNameA(fileName, sizeof name, name, nullptr);
+    if (length == 0 || length >= sizeof name) return false;
     char temporary[MAX_PATH + 8];
     if (std::snprintf(temporary, sizeof temporary, "%s.tmp", name) >= static_cast<int>(sizeof temporary))
         return false;
