@@ -21,10 +21,14 @@ InflateStatus inflateZlib(const InflateSegment* segments, size_t segmentCount, u
                           size_t* written) {
     std::vector<uint8_t> in;
     for (size_t s = 0; s < segmentCount; ++s) in.insert(in.end(), segments[s].data, segments[s].data + segments[s].size);
+    // The header by the interface's rules (no check value, no dictionary); the
+    // rest raw, so the Adler-32 goes unchecked.
+    if (in.size() < 2) return InflateStatus::InputEnded;
+    if ((in[0] & 15) != 8 || (in[0] >> 4) > 7 || (in[1] & 0x20)) return InflateStatus::BadHeader;
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return InflateStatus::BadHeader;
-    z.next_in = in.data();
-    z.avail_in = static_cast<uInt>(in.size());
+    if (inflateInit2(&z, -15) != Z_OK) return InflateStatus::BadHeader;
+    z.next_in = in.data() + 2;
+    z.avail_in = static_cast<uInt>(in.size() - 2);
     z.next_out = out;
     z.avail_out = static_cast<uInt>(outCapacity);
     int ret = inflate(&z, Z_FINISH);
@@ -453,6 +457,297 @@ TEST(PngRows, OutputFormatsAndColourTables) {
         }
         releasePngDecoder(&decoder);
     }
+}
+
+// ---- Hand-built files: the scan's rules ---------------------------------------
+
+Bytes greyPixels(uint32_t w, uint32_t h) {  // filtered grey 8-bit data, filter 0
+    Bytes raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < w; ++x) raw.push_back(static_cast<uint8_t>(x * 16 + y));
+    }
+    return raw;
+}
+
+Chunk idat(uint32_t w = 4, uint32_t h = 3) { return {"IDAT", zlibOf(greyPixels(w, h))}; }
+
+Bytes withLength(Bytes file, size_t chunkAt, uint32_t length) {  // overwrites a chunk's length field
+    for (int i = 0; i < 4; ++i) file[chunkAt + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    return file;
+}
+
+TEST(PngScan, HeaderAndChunkRules) {
+    const Chunk grey = ihdr(4, 3, 8, 0);
+    const Chunk plte = {"PLTE", Bytes(12, 7)};
+    const Chunk iend = {"IEND", {}};
+    Chunk shortHeader = grey;
+    shortHeader.data.resize(12);
+    Chunk lowerHeader = grey;
+    lowerHeader.type = "iHDR";
+    Bytes good = pngFile({grey, idat(), iend});
+    Bytes badSignature = good;
+    badSignature[1] = 'Q';
+    Bytes headerPastEnd = good;
+    headerPastEnd.resize(8 + 12 + 12);
+    struct Case {
+        const char* what;
+        Bytes file;
+        PngError want;
+    };
+    const Case cases[] = {
+        {"a whole file", good, PngError::Ok},
+        {"15 bytes", Bytes(good.begin(), good.begin() + 15), PngError::BadData},
+        {"signature", badSignature, PngError::BadData},
+        {"header not first", pngFile({{"gAMA", Bytes(4)}, grey, idat(), iend}), PngError::BadData},
+        {"header of 12 bytes", pngFile({shortHeader, idat(), iend}), PngError::BadData},
+        {"header past the end", headerPastEnd, PngError::BadData},
+        {"header type iHDR (first letter's case ignored)", pngFile({lowerHeader, idat(), iend}), PngError::Ok},
+        {"width 0", pngFile({ihdr(0, 3, 8, 0), idat(), iend}), PngError::BadData},
+        {"height 0", pngFile({ihdr(4, 0, 8, 0), idat(), iend}), PngError::BadData},
+        {"colour type 5", pngFile({ihdr(4, 3, 8, 5), idat(), iend}), PngError::Unsupported},
+        {"palette of depth 16", pngFile({ihdr(4, 3, 16, 3), plte, idat(), iend}), PngError::Unsupported},
+        {"grey of depth 3", pngFile({ihdr(4, 3, 3, 0), idat(), iend}), PngError::Unsupported},
+        {"RGB of depth 4", pngFile({ihdr(4, 3, 4, 2), idat(), iend}), PngError::Unsupported},
+        {"compression method 1", pngFile({ihdr(4, 3, 8, 0, 0, 1), idat(), iend}), PngError::Unsupported},
+        {"filter method 1", pngFile({ihdr(4, 3, 8, 0, 0, 0, 1), idat(), iend}), PngError::Unsupported},
+        {"interlace method 2", pngFile({ihdr(4, 3, 8, 0, 2), idat(), iend}), PngError::Unsupported},
+        {"unknown ancillary chunk", pngFile({grey, {"zzZz", Bytes(9)}, idat(), iend}), PngError::Ok},
+        {"unknown critical chunk", pngFile({grey, {"ZZZZ", Bytes(9)}, idat(), iend}), PngError::Unsupported},
+        {"unknown critical chunk after IEND", pngFile({grey, idat(), iend, {"ZZZZ", {}}}), PngError::Unsupported},
+        {"no image data", pngFile({grey, iend}), PngError::BadData},
+        {"image data only after IEND", pngFile({grey, iend, idat()}), PngError::Ok},
+        {"palette image without PLTE", pngFile({ihdr(4, 3, 8, 3), idat(), iend}), PngError::BadData},
+        {"PLTE only after IEND", pngFile({ihdr(4, 3, 8, 3), idat(), iend, plte}), PngError::Ok},
+        {"RGBA over the size limit", pngFile({ihdr(5000, 5000, 8, 6), idat(), iend}), PngError::Unsupported},
+        {"largest header", pngFile({ihdr(0xFFFFFFFF, 0xFFFFFFFF, 16, 6, 1), idat(), iend}), PngError::Unsupported},
+    };
+    for (const Case& c : cases) {
+        PngDecoder decoder{};
+        bool loaded = loadPngFromMemory(&decoder, c.file.data(), c.file.size());
+        EXPECT_EQ(decoder.error, c.want) << c.what << ": have 0x" << std::hex << uint32_t(decoder.error);
+        EXPECT_EQ(loaded, c.want == PngError::Ok) << c.what;
+        releasePngDecoder(&decoder);
+    }
+}
+
+TEST(PngScan, ChunksThatDoNotFitEndTheScanSilently) {
+    Bytes whole = pngFile({ihdr(4, 3, 8, 0), idat(), {"tEXt", Bytes(10, 'a')}, {"ZZZZ", {}}, {"IEND", {}}});
+    size_t text = whole.size() - 12 - 12 - 22;
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool decodes;
+    };
+    const Case cases[] = {
+        // the tEXt chunk claims more bytes than the file has: it and the critical
+        // chunk after it are never examined
+        {"length past the end", withLength(whole, text, 1000), true},
+        {"length 0xFFFFFFFF", withLength(whole, text, 0xFFFFFFFF), true},
+        {"file cut inside the chunk", Bytes(whole.begin(), whole.begin() + text + 15), true},
+        {"file cut inside the length field", Bytes(whole.begin(), whole.begin() + text + 2), true},
+    };
+    for (const Case& c : cases) {
+        Decoded d = decode(c.file);
+        EXPECT_EQ(d.loadError, PngError::Ok) << c.what;
+        EXPECT_TRUE(d.ok()) << c.what;
+    }
+    // The critical chunk is refused once the file holds it whole.
+    EXPECT_EQ(decode(whole).loadError, PngError::Unsupported);
+}
+
+TEST(PngScan, FirstPaletteAndFirstImageChunkAreKept) {
+    Bytes first = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};  // 6 entries and 2 bytes
+    Bytes file = pngFile({ihdr(4, 3, 8, 3), {"PLTE", first}, {"tEXt", Bytes(3)}, idat(), {"PLTE", Bytes(30, 99)},
+                          {"IEND", {}}, {"IDAT", Bytes(5)}});
+    PngDecoder decoder{};
+    ASSERT_TRUE(loadPngFromMemory(&decoder, file.data(), file.size()));
+    EXPECT_EQ(decoder.paletteCount, 6u);
+    EXPECT_EQ(decoder.palette, file.data() + 33 + 8);
+    EXPECT_EQ(decoder.firstImageChunk, file.data() + 33 + 32 + 15);
+    EXPECT_EQ(decoder.header, file.data() + 16);
+    EXPECT_EQ(decoder.width, 4u);
+    EXPECT_EQ(decoder.height, 3u);
+    EXPECT_EQ(decoder.colourType, 3);
+    EXPECT_EQ(decoder.bitDepth, 8);
+    EXPECT_EQ(decoder.state, PngState::Loaded);
+    EXPECT_EQ(decoder.source, kPngSourceBorrowed);
+    releasePngDecoder(&decoder);
+}
+
+TEST(PngDecode, ExpectedImageDataSizes) {
+    struct Case {
+        uint32_t w, h;
+        unsigned bits;
+        bool adam7;
+        uint64_t want;
+    };
+    const Case cases[] = {
+        {1, 1, 8, false, 2},
+        {9, 2, 1, false, 6},  // 2 bytes + filter byte a row
+        {366, 283, 32, false, 283 * (366 * 4 + 1)},
+        {1, 1, 8, true, 2},      // first pass only
+        {3, 3, 8, true, 15},     // passes 1, 4, 5, 6, 7: 2 + 2 + 3 + 4 + 4
+        {1, 8, 1, true, 16},     // 1 wide: passes 1, 3, 5, 7: 2 + 2 + 4 + 8
+        {8, 8, 64, true, 8 * 8 * 8 + 15},
+        {0xFFFFFFFF, 0xFFFFFFFF, 64, false, UINT64_MAX},
+        {0xFFFFFFFF, 0xFFFFFFFF, 64, true, UINT64_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pngImageDataSize(c.w, c.h, c.bits, c.adam7), c.want)
+            << c.w << "x" << c.h << " " << c.bits << " bits" << (c.adam7 ? " adam7" : "");
+    }
+}
+
+TEST(PngDecode, SplitImageDataAfterAncillaryChunks) {
+    std::mt19937 rng(7);
+    Image im = randomImage(&rng, 366, 283, 6, 8);
+    Bytes z = zlibOf(filteredData(im, false, {0, 1, 2, 3, 4}));
+    Bytes file = pngFile({ihdr(366, 283, 8, 6), {"sRGB", {0}}, {"gAMA", Bytes(4)}, {"cHRM", Bytes(32)},
+                          {"tEXt", Bytes(20, 'x')}, {"IDAT", Bytes(z.begin(), z.begin() + 1000)},
+                          {"IDAT", Bytes(z.begin() + 1000, z.end())}, {"IEND", {}}});
+    Decoded d = decode(file);
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.imageDataSize, 283u * (366 * 4 + 1));
+    EXPECT_EQ(d.format.bitsPerPixel, 32u);
+    // Blue, green, red, alpha in memory.
+    const uint8_t* p = d.pixels.data() + 5 * d.format.stride + 4 * 7;
+    const uint16_t* s = &im.samples[(5 * 366 + 7) * 4];
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{s[2], s[1], s[0], s[3]}));
+}
+
+TEST(PngDecode, ImageDataChainAndZlibRules) {
+    Bytes z = zlibOf(greyPixels(4, 3));
+    Bytes head(z.begin(), z.begin() + 5), tail(z.begin() + 5, z.end());
+    auto file = [](std::vector<Chunk> middle) {
+        std::vector<Chunk> all = {ihdr(4, 3, 8, 0)};
+        all.insert(all.end(), middle.begin(), middle.end());
+        all.push_back({"IEND", {}});
+        return pngFile(all);
+    };
+    Bytes badCrcs = file({{"IDAT", z}});
+    for (size_t i = 29; i < 33; ++i) badCrcs[i] ^= 0x55;  // IHDR's CRC
+    badCrcs[badCrcs.size() - 13] ^= 0x55;                 // IDAT's CRC
+    Bytes badAdler = z;
+    badAdler.back() ^= 0xFF;
+    Bytes pixels = greyPixels(4, 3);
+    Bytes method7 = z, dictionary = z, shortData = zlibOf(Bytes(pixels.begin(), pixels.end() - 1));
+    method7[0] = (method7[0] & 0xF0) | 7;
+    dictionary[1] |= 0x20;
+    Bytes longData = pixels;
+    longData.push_back(0);
+    Bytes cutInSecond = file({{"IDAT", head}, {"IDAT", tail}});
+    cutInSecond.resize(cutInSecond.size() - 12 - 4);  // IEND and the second IDAT's CRC gone
+    struct Case {
+        const char* what;
+        Bytes file;
+        PngError want;
+    };
+    const Case cases[] = {
+        {"two IDATs", file({{"IDAT", head}, {"IDAT", tail}}), PngError::Ok},
+        {"an empty IDAT between", file({{"IDAT", head}, {"IDAT", {}}, {"IDAT", tail}}), PngError::Ok},
+        {"a tEXt chunk ends the chain", file({{"IDAT", head}, {"tEXt", {}}, {"IDAT", tail}}), PngError::BadData},
+        {"the second IDAT cut off", cutInSecond, PngError::BadData},
+        {"wrong CRCs", badCrcs, PngError::Ok},
+        {"wrong Adler-32", file({{"IDAT", badAdler}}), PngError::Ok},
+        {"compression method 7", file({{"IDAT", method7}}), PngError::BadData},
+        {"preset dictionary", file({{"IDAT", dictionary}}), PngError::BadData},
+        {"one byte short", file({{"IDAT", shortData}}), PngError::BadData},
+        {"one byte too many", file({{"IDAT", zlibOf(longData)}}), PngError::BadData},
+        {"not deflate data", file({{"IDAT", Bytes(40, 0xEE)}}), PngError::BadData},
+    };
+    // IDAt would continue the chain, but the scan already refuses it as an unknown critical chunk.
+    EXPECT_EQ(decode(file({{"IDAT", head}, {"IDAt", tail}})).loadError, PngError::Unsupported);
+    for (const Case& c : cases) {
+        Decoded d = decode(c.file);
+        EXPECT_EQ(d.loadError, PngError::Ok) << c.what;
+        EXPECT_EQ(d.decodeError, c.want) << c.what << ": have 0x" << std::hex << uint32_t(d.decodeError);
+        if (c.want == PngError::Ok) {
+            ASSERT_TRUE(d.ok()) << c.what;
+            EXPECT_EQ(d.pixels[2 * d.format.stride + 3], 3 * 16 + 2) << c.what;
+        }
+    }
+}
+
+TEST(PngDecode, StepsCheckTheirState) {
+    Bytes file = pngFile({ihdr(4, 3, 8, 0), idat(), {"IEND", {}}});
+    PngDecoder decoder{};
+    PngPixelFormat format;
+    uint8_t pixels[64], work[64];
+    EXPECT_FALSE(decodePng(&decoder));
+    EXPECT_EQ(decoder.error, PngError::WrongState);
+    EXPECT_EQ(pngPixelFormat(&decoder, &format), PngError::WrongState);
+    ASSERT_TRUE(loadPngFromMemory(&decoder, file.data(), file.size()));
+    EXPECT_FALSE(loadPngFromMemory(&decoder, file.data(), file.size()));
+    EXPECT_EQ(decoder.error, PngError::AlreadyLoaded);
+    EXPECT_EQ(decoder.state, PngState::Loaded);
+    ASSERT_EQ(pngPixelFormat(&decoder, &format), PngError::Ok);
+    EXPECT_EQ(convertPngRows(&decoder, &format, pixels, sizeof pixels, work, sizeof work), PngError::WrongState);
+    ASSERT_TRUE(decodePng(&decoder));
+    EXPECT_EQ(decoder.error, PngError::Ok);
+    EXPECT_FALSE(decodePng(&decoder));
+    EXPECT_EQ(decoder.error, PngError::WrongState);
+    EXPECT_EQ(decoder.state, PngState::Decoded);
+    EXPECT_EQ(convertPngRows(&decoder, &format, pixels, 11, work, sizeof work), PngError::NoMemory);
+    EXPECT_EQ(convertPngRows(&decoder, &format, pixels, sizeof pixels, work, 7), PngError::NoMemory);
+    EXPECT_EQ(convertPngRows(&decoder, &format, pixels, sizeof pixels, work, sizeof work), PngError::Ok);
+    EXPECT_EQ(convertPngRows(&decoder, &format, pixels, sizeof pixels, work, sizeof work), PngError::Ok)
+        << "converting twice";
+    releasePngDecoder(&decoder);
+    EXPECT_EQ(decoder.state, PngState::Empty);
+    ASSERT_TRUE(loadPngFromMemory(&decoder, file.data(), file.size())) << "a released decoder loads again";
+    releasePngDecoder(&decoder);  // Loaded: nothing to free
+}
+
+// ---- Hand-built files: conversion -----------------------------------------------
+
+TEST(PngRows, FilterTypeAboveFourFails) {
+    for (bool adam7 : {false, true}) {
+        for (uint8_t filter : {5, 0xFF}) {
+            Image im;
+            im.width = 3;
+            im.height = 3;
+            im.samples.assign(9, 100);
+            Bytes data = filteredData(im, adam7, {0});
+            data[data.size() - 4] = filter;  // the last row's filter byte
+            Bytes file = pngFile({ihdr(3, 3, 8, 0, adam7), {"IDAT", zlibOf(data)}, {"IEND", {}}});
+            Decoded d = decode(file);
+            EXPECT_EQ(d.decodeError, PngError::Ok);
+            EXPECT_EQ(d.convertError, PngError::BadData) << "filter " << int(filter) << (adam7 ? " adam7" : "");
+        }
+    }
+}
+
+TEST(PngRows, PaletteEntriesPastThePaletteAreBlack) {
+    // 184 x 184, 4-bit indices, 6 palette entries; index 9 is past the palette.
+    Image im;
+    im.width = im.height = 184;
+    im.colourType = 3;
+    im.depth = 4;
+    for (uint32_t i = 0; i < 184 * 184; ++i) im.samples.push_back(static_cast<uint16_t>(i % 10));
+    im.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 200, 100, 50, 9, 8, 7};
+    Decoded d = decode(encode(im, false));
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.format.bitsPerPixel, 4u);
+    EXPECT_EQ(d.format.colours[0].red, 255);
+    EXPECT_EQ(d.format.colours[2].blue, 255);
+    EXPECT_EQ(d.format.colours[5].blue, 7);
+    Rgba past = pixelAt(d, 9, 0);
+    EXPECT_EQ((std::vector<int>{past.r, past.g, past.b}), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(d.pixels[0], 0x01);  // indices copied as they are
+    EXPECT_EQ(d.pixels[4], 0x89);
+}
+
+TEST(PngRows, SixteenBitSamplesKeepTheHighByte) {
+    Image im;
+    im.width = 2;
+    im.height = 1;
+    im.colourType = 2;
+    im.depth = 16;
+    im.samples = {0x12AB, 0x34CD, 0x56EF, 0xFF00, 0x00FF, 0x8080};
+    Decoded d = decode(encode(im, false));
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ((Bytes(d.pixels.begin(), d.pixels.begin() + 6)), (Bytes{0x56, 0x34, 0x12, 0x80, 0x00, 0xFF}));
 }
 
 }  // namespace
