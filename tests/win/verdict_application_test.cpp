@@ -70,6 +70,7 @@ TEST_F(Verdicts, AnUnchangedVerdictChangesNothing) {
 TEST_F(Verdicts, AWrongVerdictAfterARightOneHidesTheExplanationOnly) {
     build(1, 3, kOneAnswer, {1});
     HBITMAP before = pane_.picture(9901);
+    ASSERT_NE(before, nullptr) << "no question picture";
     pane_.answer(4001, "PARIS");
     HBITMAP revealed = pane_.picture(9901);
     ASSERT_NE(revealed, before) << "the answer picture replaced the question picture";
@@ -88,6 +89,7 @@ TEST_F(Verdicts, AWrongVerdictAfterARightOneHidesTheExplanationOnly) {
 TEST_F(Verdicts, AMissingAnswerPictureLeavesTheQuestionPicture) {
     build(1, 1, kOneAnswer, {2});  // only question 2 has one
     HBITMAP before = pane_.picture(9901);
+    ASSERT_NE(before, nullptr) << "no question picture";
     pane_.answer(4001, "paris");
     EXPECT_EQ(pane_.text(5001), "BRAVO");
     EXPECT_TRUE(solved(1));

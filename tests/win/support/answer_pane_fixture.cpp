@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "evaluation/verdict_application_win.h"
+#include "questions/question_pane_win.h"
 #include "quizdata/quiz_executable_win.h"
 #include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
@@ -67,13 +68,6 @@ void removeDirectory(const std::string& directory) {
     RemoveDirectoryA(directory.c_str());
 }
 
-namespace {
-HWND child(HWND parent, const char* cls, const char* text, DWORD style, int id) {
-    return CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 100, 20, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-}
-}  // namespace
-
 bool AnswerPane::build(QuizKind kind, int answersPerQuestion, int revealMode,
                        const std::vector<PaneQuestion>& questions, const std::vector<int>& answerPictures,
                        std::string* error) {
@@ -118,34 +112,19 @@ bool AnswerPane::build(QuizKind kind, int answersPerQuestion, int revealMode,
     headerPane = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1002), mainWindow, headerPaneProc, 0);
     quiz->headerPane = headerPane;
 
-    // Stand-in for the question pane while it is built elsewhere: the controls
-    // by their identifiers, judged once each as construction does.
-    questionPane = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 50, 900, 500, mainWindow, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
-    int n = quiz->questionCount;
-    for (int q = 1; q <= n; ++q) {
-        child(questionPane, "Static", questionAt(quiz, q)->explanation, 0, 8000 + q);
-        HWND box = child(questionPane, "Static", "", WS_VISIBLE | SS_BITMAP, 9900 + q);
-        SendMessageA(box, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(CreateBitmap(40, 30, 1, 32, nullptr)));
-        for (int k = 1; k <= answersPerQuestion; ++k) {
-            int a = (q - 1) * answersPerQuestion + k;
-            child(questionPane, "Edit", "", WS_VISIBLE, 4000 + a);
-            child(questionPane, "Static", "?", WS_VISIBLE, 5000 + a);
-            checkAnswer(quiz, questionPane, 4000 + a);
-        }
+    // As start-up does: the pane judges every (restored) answer while it is built.
+    questionPane = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1001), mainWindow,
+                                      questionPaneProc, 0);
+    if (!questionPane) {
+        *error = "the question pane was not created";
+        return false;
     }
     quiz->questionPane = questionPane;
     return true;
 }
 
 void AnswerPane::tear() {
-    if (questionPane) {
-        for (int q = 1; quiz && q <= quiz->questionCount; ++q) {
-            HBITMAP b = picture(9900 + q);
-            if (b) DeleteObject(b);
-        }
-        DestroyWindow(questionPane);
-    }
+    if (questionPane) DestroyWindow(questionPane);
     if (headerPane) DestroyWindow(headerPane);
     if (mainWindow) DestroyWindow(mainWindow);
     pumpMessages();

@@ -1,6 +1,7 @@
-// A quiz with its header pane and question pane, built in this process for the
-// tests of judging, reveals and score. Pictures come from a data module that
-// the fixture writes (a copy of the player with bitmap resources added).
+// A quiz with its header pane and question pane, built in this process as
+// start-up builds them, for the tests of judging, reveals and score. Pictures
+// come from a data module that the fixture writes (a copy of the player with
+// bitmap resources added), made the resource module.
 #pragma once
 
 #include <windows.h>
