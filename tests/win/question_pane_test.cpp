@@ -68,6 +68,7 @@ TEST(QuestionPane, TextQuizOfThreeQuestions) {
         expectControls(h, pair, 2);
     }
     EXPECT_EQ(h.item(4004), nullptr);
+    EXPECT_EQ(h.text(GetDlgItem(h.header(), 32)), " 0 / 3");
 
     HWND field = h.item(4001), verdict = h.item(5001);
     EXPECT_TRUE(hasStyle(field, WS_TABSTOP | ES_AUTOHSCROLL | ES_CENTER));
@@ -109,6 +110,17 @@ TEST(QuestionPane, TextQuizWithTwoAnswersNumbersBothFields) {
     };
     expectControls(h, want, sizeof want / sizeof want[0]);
     EXPECT_EQ(h.item(4005), nullptr);
+}
+
+TEST(QuestionPane, TextQuizWithTwoAnswersIsJudgedAnswerByAnswer) {
+    ScratchDirectory scratch;
+    writeSavedAnswers("reponse1\r\nsecond1\r\nsecond2\r\n\r\n");
+    auto quiz = makeQuiz(QuizKind::Text, 2, 2);
+    PaneHarness h(quiz.get(), 1000);
+    const struct { int id; std::string verdict; } want[] = {
+        {5001, "BRAVO"}, {5002, "BRAVO"}, {5003, judgeAnswer("REPONSE2", "second2")}, {5004, "?"}};
+    for (const auto& w : want) EXPECT_EQ(h.text(w.id), w.verdict) << w.id;
+    EXPECT_EQ(h.text(GetDlgItem(h.header(), 32)), " 1 / 2");
 }
 
 TEST(QuestionPane, EdgeSizesBuildAndLayOut) {
@@ -195,7 +207,6 @@ TEST(QuestionPane, SavedAnswersAreRestoredCutTo40) {
 }
 
 TEST(QuestionPane, RestoredAnswersAreJudgedBeforeTheFirstShow) {
-    if (std::string(judgeAnswer("ABC", "abc")) != "BRAVO") GTEST_SKIP() << "answer checker not merged yet";
     ScratchDirectory scratch;
     writeSavedAnswers("reponse1\r\nfaux\r\n\r\n");
     auto quiz = makeQuiz(QuizKind::Text, 3);
@@ -203,6 +214,18 @@ TEST(QuestionPane, RestoredAnswersAreJudgedBeforeTheFirstShow) {
     EXPECT_EQ(h.text(5001), "BRAVO");
     EXPECT_EQ(h.text(5002), judgeAnswer("REPONSE2", "faux"));
     EXPECT_EQ(h.text(5003), "?");
+    EXPECT_EQ(h.text(GetDlgItem(h.header(), 32)), " 1 / 3");
+    EXPECT_EQ(quiz->questions->solved, 1);
+}
+
+TEST(QuestionPane, RestoredRightAnswerRevealsItsExplanation) {
+    ScratchDirectory scratch;
+    writeSavedAnswers("reponse1\r\nautre\r\n");
+    auto quiz = makeQuiz(QuizKind::Image, 2, 1, 2);
+    PaneHarness h(quiz.get());
+    EXPECT_EQ(h.text(5001), "BRAVO");
+    EXPECT_TRUE(IsWindowVisible(h.item(8001)));
+    EXPECT_FALSE(IsWindowVisible(h.item(8002)));
 }
 
 // Picture quizzes without pictures: the geometry that does not depend on them.
