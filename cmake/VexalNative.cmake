@@ -75,3 +75,7 @@ if(benchmark_FOUND)
         set_tests_properties(bench.${n} PROPERTIES LABELS bench)
     endforeach()
 endif()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
+    add_subdirectory(tools)
+endif()
