@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@
 #include "quizdata/package_reader.h"
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
+
+// Lets a test refuse the n-th expansion area (the only 120,000-byte nothrow
+// allocation); everything else goes to the usual operator new[].
+static int refuseExpansionArea = 0;
+static int expansionAreasAsked = 0;
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == static_cast<std::size_t>(kLzwMaxOutput) && ++expansionAreasAsked == refuseExpansionArea) {
+        return nullptr;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -360,6 +376,32 @@ TEST(PackageReader, FailureMessagesAndWhatTheQuizKeeps) {
                 EXPECT_EQ(describe(*have.quiz), describe(sourceWithoutCodes)) << c.name;
                 break;
         }
+    }
+}
+
+TEST(PackageReader, ExpansionAreaNotAvailable) {
+    Quiz source;
+    fillQuiz(&source, QuizKind::Text, 1, 2, {{"a", "", "p", "e"}});
+    const Bytes quizPackage = writeQuiz(source);
+    const Bytes codesPackage = writeCodes(source);
+    const std::string noMemory = "information: Impossible d'allouer la memoire";
+    struct Case {
+        int refused;  // 1 credit block, 2 quiz package, 3 codes package
+        std::vector<std::string> messages;
+        int questionCount;
+    } cases[] = {
+        {1, {noMemory, vexal(kCreditFailed)}, 0},
+        {2, {noMemory, vexal(kQuizFailed)}, 0},
+        {3, {noMemory, vexal(kCodesFailed)}, 1},
+    };
+    for (const Case& c : cases) {
+        refuseExpansionArea = c.refused;
+        expansionAreasAsked = 0;
+        ReadBack have = readBack(span(quizPackage), span(codesPackage));
+        refuseExpansionArea = 0;
+        EXPECT_EQ(have.messages, c.messages) << "area " << c.refused;
+        EXPECT_EQ(have.quiz->questionCount, c.questionCount) << "area " << c.refused;
+        EXPECT_STREQ(have.quiz->codes[0], "") << "area " << c.refused;
     }
 }
 
