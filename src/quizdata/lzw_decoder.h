@@ -18,7 +18,9 @@
 // Limits, refused with kLzwBadStream before anything is written outside the
 // caller's output: an input over kLzwMaxInput bytes, an output over
 // kLzwMaxOutput bytes, an entry added beyond code kLzwMaxCode without a reset
-// in between, a dictionary string over kLzwMaxString bytes.
+// in between, a dictionary string over kLzwMaxString bytes. (An entry of n
+// bytes needs n(n - 1)/2 bytes of output before it, so the output limit keeps
+// strings to at most 490 bytes; the string limit is checked all the same.)
 //
 // Memory: the caller owns the output area; the dictionary (offset and length
 // of each entry's string inside the output) lives on the decoder's stack, so
