@@ -52,8 +52,8 @@ enum LzwStatus : int {
 // Expands `inputSize` bytes at `input` into `output`, which holds
 // `outputCapacity` bytes (at least kLzwMaxOutput). On kLzwOk `*outputSize` is
 // the size of the expanded data; the bytes of the area past it are
-// unspecified (short strings are copied in 16-byte blocks), and nothing is
+// arbitrary (short strings are copied in 16-byte blocks), and nothing is
 // written beyond `outputCapacity`. On any other status `*outputSize` is 0 and
-// the output area holds an unspecified partial result that callers must not use.
+// the output area holds an arbitrary partial result that callers must not use.
 // `input` may be null when `inputSize` is 0. `input` is never written.
 int lzwExpand(const uint8_t* input, int inputSize, uint8_t* output, int outputCapacity, int* outputSize);
