@@ -82,7 +82,8 @@ enum class CodeKind { Precode, Litlen, Distance };
 // behind it, one level of subtables for longer codes. Returns false for a set
 // of lengths that makes no usable code (see inflate_notes.md).
 constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits, const uint8_t* lens,
-                          unsigned count, const uint32_t* symbolEntries, CodeKind kind) {
+                          unsigned count, const uint32_t* symbolEntries, CodeKind kind,
+                          uint16_t* literalCodes = nullptr) {
     unsigned lenCount[16] = {};
     for (unsigned s = 0; s < count; ++s) lenCount[lens[s]]++;
     unsigned maxLen = 15;
@@ -134,6 +135,7 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
             for (unsigned j = code; j < rootSize; j += 1u << len)
                 table[j] = ((base + ((j >> len) & ((1u << extra) - 1))) << 16) | (bits << 8) | bits;
         } else if (len <= rootBits) {
+            if (literalCodes && sym < 256) literalCodes[sym] = uint16_t(code);
             uint32_t entry = entryFor(sym, len);
             if (isLength(sym) && extra == 0) entry &= ~kExceptional;  // no extra bits: final as it stands
             for (unsigned j = code; j < rootSize; j += 1u << len) table[j] = entry;
@@ -165,22 +167,36 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
         code = step ? (code & (step - 1)) + step : 0;
     }
 
-    if (kind == CodeKind::Litlen) {
-        // Pair each root literal with the literal whose code follows it, when
-        // both fit. Going downwards, the entry for the bits after the first
-        // code (a lower index) is still a single one. Written without branches:
-        // the outcome follows the data and would be mispredicted.
-        for (unsigned i = rootSize; i-- > 0;) {
-            const uint32_t first = table[i];
-            const unsigned len1 = first & 0x1f;
-            const uint32_t second = table[i >> len1];
-            const unsigned both = len1 + (second & 0xff);
-            const uint32_t pair = kLiteral | ((second >> 16 & 0xff) << 24) | (first & 0x00ff0000) | (2u << 8) | both;
-            const bool fits = (first & second & kLiteral) != 0 && both <= rootBits;
-            table[i] = fits ? pair : first;
+    return true;
+}
+
+// Pairs each root literal with the literal whose code follows it, where both
+// codes fit in the root bits. Only literals short enough to leave room for the
+// shortest literal code are visited; the second entries are read from a copy
+// of the table's start taken before any pairing. No branches on the data: the
+// outcomes would be mispredicted.
+void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const uint16_t* literalCodes) {
+    unsigned minLen = 16;
+    for (unsigned s = 0; s < 256; ++s)
+        if (lens[s] != 0 && lens[s] < minLen) minLen = lens[s];
+    if (2 * minLen > rootBits) return;
+    const unsigned span = 1u << (rootBits - minLen);
+    uint32_t single[1u << (kLitRootBits - 1)];
+    std::memcpy(single, table, span * sizeof *single);
+    for (unsigned s = 0; s < 256; ++s) {
+        const unsigned len1 = lens[s];
+        if (len1 == 0 || len1 + minLen > rootBits) continue;
+        const unsigned room = rootBits - len1;
+        const unsigned code = literalCodes[s];
+        const uint32_t alone = kLiteral | (s << 16) | (1u << 8) | len1;
+        const uint32_t first = kLiteral | (s << 16) | (2u << 8) | len1;
+        for (unsigned m = 0; m < (1u << room); ++m) {
+            const uint32_t second = single[m];
+            const unsigned len2 = second & 0xff;
+            const bool fits = (second & kLiteral) != 0 && len2 <= room;
+            table[code | (m << len1)] = fits ? first + ((second & 0x00ff0000) << 8) + len2 : alone;
         }
     }
-    return true;
 }
 
 struct FixedTables {
@@ -634,9 +650,11 @@ InflateStatus readDynamicTables(Inflater& s) {
     }
     INFLATE_CHECK(!ranPastEnd(s), InflateStatus::InputEnded);
     INFLATE_CHECK(s.lens[256] != 0, InflateStatus::BadCodeLengths);  // a block must be able to end
+    uint16_t literalCodes[256];
     INFLATE_CHECK(buildTable(s.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
-                             CodeKind::Litlen),
+                             CodeKind::Litlen, literalCodes),
                   InflateStatus::BadCodeLengths);
+    pairLiterals(s.lit, kLitRootBits, s.lens, literalCodes);
     INFLATE_CHECK(buildTable(s.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
                              kSymbolEntries.dist, CodeKind::Distance),
                   InflateStatus::BadCodeLengths);
