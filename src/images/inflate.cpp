@@ -419,8 +419,9 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     REFILL_FAST(bitbuf, bitsleft, in);
     uint32_t entry = lit[bitbuf & kLitMask];
     while (in <= inLimit && out <= outLimit) {
-        // Here at least 56 bits are buffered: enough for three root entries of
-        // literals, or a length and a distance with their extra bits.
+        // Here at least 56 bits are buffered: enough for two root entries of
+        // literals, or a length and a distance with their extra bits. (Going
+        // on to a third literal entry before refilling measured slower.)
         if (entry & kLiteral) {
             // One or two literals: both bytes are stored, the count says how
             // far the output moves.
@@ -433,12 +434,6 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
                 store16(out, uint16_t(entry >> 16));
                 out += (entry >> 8) & 0xf;
                 entry = lit[bitbuf & kLitMask];
-                if (entry & kLiteral) {
-                    CONSUME(entry);
-                    store16(out, uint16_t(entry >> 16));
-                    out += (entry >> 8) & 0xf;
-                    entry = lit[bitbuf & kLitMask];
-                }
             }
             REFILL_FAST(bitbuf, bitsleft, in);
             continue;
