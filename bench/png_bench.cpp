@@ -6,7 +6,6 @@
 // mapped to plain 8-bit channels and must equal Vexal's; a decoder that differs
 // is reported as an error instead of timed.
 #include <benchmark/benchmark.h>
-#include <libdeflate.h>
 #include <lodepng.h>
 #include <png.h>
 #include <spng.h>
@@ -26,21 +25,6 @@
 #include "images/png_decoder.h"
 #include "images/png_rows.h"
 
-#if !__has_include("images/inflate.cpp")
-// Until the project's own inflate is in the tree, libdeflate stands in for it.
-InflateStatus inflateZlib(const InflateSegment* segments, size_t segmentCount, uint8_t* out, size_t outCapacity,
-                          size_t* written) {
-    static std::vector<uint8_t> in;
-    in.clear();
-    for (size_t s = 0; s < segmentCount; ++s) in.insert(in.end(), segments[s].data, segments[s].data + segments[s].size);
-    if (in.size() < 2) return InflateStatus::InputEnded;
-    static libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    size_t inUsed = 0;
-    libdeflate_result r =
-        libdeflate_deflate_decompress_ex(d, in.data() + 2, in.size() - 2, out, outCapacity, &inUsed, written);
-    return r == LIBDEFLATE_SUCCESS ? InflateStatus::Ok : InflateStatus::BadSymbol;
-}
-#endif
 
 namespace {
 
