@@ -110,8 +110,10 @@ double timeOneStart(const std::string& exe, const std::string& directory) {
     std::string commandLine = "\"" + exe + "\"";
     double start = nowMs();
     if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                        &startup, &process))
+                        &startup, &process)) {
+        std::fprintf(stderr, "CreateProcess %s: error %lu\n", exe.c_str(), GetLastError());
         return -1;
+    }
     Search search{process.dwProcessId, nullptr};
     double shown = -1;
     while (nowMs() - start < kPatience) {
@@ -120,7 +122,12 @@ double timeOneStart(const std::string& exe, const std::string& directory) {
             shown = nowMs() - start;
             break;
         }
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(process.hProcess, &code);
+            std::fprintf(stderr, "%s ended before showing its window, exit code 0x%lx\n", exe.c_str(), code);
+            break;
+        }
         Sleep(1);
     }
     if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
