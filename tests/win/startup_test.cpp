@@ -64,6 +64,24 @@ void expectMainWindowLayout(HWND window) {
     }
 }
 
+// The keyboard focus of the thread that owns `window`, waited for up to `ms`.
+HWND waitForFocus(HWND window, HWND want, DWORD ms) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD start = GetTickCount();
+    do {
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus == want) break;
+        Sleep(10);
+    } while (GetTickCount() - start < ms);
+    return info.hwndFocus;
+}
+
+HWND questionPaneOf(HWND window) {
+    for (HWND pane : childWindows(window, "#32770"))
+        if (GetParent(pane) == window && (GetWindowLongA(pane, GWL_STYLE) & WS_VSCROLL)) return pane;
+    return nullptr;
+}
+
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override { work_ = makeTemporaryDirectory("vexal_startup"); }
@@ -122,6 +140,17 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments
         expectMainWindowLayout(window);
         Sleep(300);
         EXPECT_TRUE(watcher.seen().empty()) << "message: " << watcher.seen()[0].text;
+
+        // The loop gives the question pane the dialog keys: Tab goes to the next field.
+        HWND pane = questionPaneOf(window);
+        HWND first = GetDlgItem(pane, 4001), second = GetDlgItem(pane, 4002);
+        ASSERT_NE(second, nullptr);
+        PostMessageA(first, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageA(first, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        ASSERT_EQ(waitForFocus(window, first, 5000), first);
+        PostMessageA(first, WM_KEYDOWN, VK_TAB, 0x000F0001);
+        PostMessageA(first, WM_KEYUP, VK_TAB, 0xC00F0001);
+        EXPECT_EQ(waitForFocus(window, second, 5000), second);
 
         PostMessageA(window, WM_CLOSE, 0, 0);
         DWORD code = 99;
