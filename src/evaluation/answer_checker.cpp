@@ -38,14 +38,15 @@ int copyJudged(char (&out)[kMaxText + 1], const char* text) {
 
 unsigned char upcaseByte(unsigned char c) {
     if (c >= 'a' && c <= 'z') return c - 0x20;
-    // Code page 1252: à..þ sit 0x20 above À..Þ, except ÷ (0xF7) whose place
-    // above holds ×; ß (0xDF) has no capital here.
+    // Code page 1252: the accented small letters 0xE0-0xFE sit 0x20 above their
+    // capitals, except the division sign 0xF7 (0xD7 is the multiplication sign);
+    // sharp s 0xDF has no capital here.
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
     switch (c) {
-        case 0x9A: return 0x8A;  // š -> Š
-        case 0x9C: return 0x8C;  // œ -> Œ
-        case 0x9E: return 0x8E;  // ž -> Ž
-        case 0xFF: return 0x9F;  // ÿ -> Ÿ
+        case 0x9A: return 0x8A;  // s caron
+        case 0x9C: return 0x8C;  // oe
+        case 0x9E: return 0x8E;  // z caron
+        case 0xFF: return 0x9F;  // y diaeresis
         default: return c;
     }
 }

@@ -1,5 +1,8 @@
 // Judges one typed answer against one expected answer with graded French
-// verdicts. Pure text logic on code page 1252 bytes; no allocation.
+// verdicts. Pure text logic on code page 1252 bytes; no allocation. Every
+// function reads at most 259 bytes of each text (a 260-byte field's worth), so
+// an unterminated 259-byte buffer is safe. judgeAnswer and editDistance use one
+// 260 x 260 int32 table on the stack (about 270 KB).
 #pragma once
 
 // The verdict texts, exactly as the verdict labels show them (code page 1252).
@@ -14,16 +17,21 @@ extern const char* const kVerdictNotFar;      // "Pas loin"
 extern const char* const kVerdictTooLong;     // "Trop long"
 extern const char* const kVerdictAlike;       // "y a de l'id\xE9e"
 
-// One of the verdicts above; neither argument is changed. Texts longer than 259
-// characters are judged on their first 259.
+// One of the verdicts above (compare by pointer or by text); neither argument is
+// changed. Texts longer than 259 characters are judged on their first 259; the
+// typed text is cut before it is trimmed.
 const char* judgeAnswer(const char* expected, const char* typed);
 
 // Trims spaces (32 only) at both ends and upper-cases, in place.
 void normaliseAnswer(char* text);
-// Upper-cases a-z and the lower-case letters of code page 1252, in place.
+// Upper-cases a-z and the lower-case letters of code page 1252, in place:
+// 0xE0-0xFE except 0xF7 (division sign) move down 0x20, and 0x9A 0x9C 0x9E 0xFF
+// become 0x8A 0x8C 0x8E 0x9F (s caron, oe, z caron, y diaeresis). Sharp s
+// (0xDF) and every other byte stay.
 void upcaseAscii(char* text);
 // Levenshtein distance, expected answer first.
 int editDistance(const char* expected, const char* typed);
 // 2 or -2 when the longer text contains the shorter (sign -1 when the typed text
-// is the shorter), 0 when not.
+// is the shorter), 0 when not; 1 or -1 when the shorter is empty. The scan never
+// steps back after a failed run, so some pieces (AAB in AAAB) are not found.
 int containmentTest(const char* expected, const char* typed);

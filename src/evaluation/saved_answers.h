@@ -8,9 +8,10 @@
 
 constexpr int kSavedAnswerLimit = 40;  // characters restored per line
 
-// The executable's file name without its directory (after the last '\'), its
-// last three characters replaced by "txt". Writes at most 259 characters and a
-// NUL into `out` (260 bytes).
+// The executable's file name without its directory (after the last '\'; '/' is
+// not a separator), its last three characters replaced by "txt". A name of
+// three characters or fewer gives "txt"; the part kept before "txt" is cut to
+// 256 characters. Writes at most 259 characters and a NUL into `out` (260 bytes).
 void answersFileName(const char* modulePath, char* out);
 
 // One forward pass over the file's bytes (the caller keeps them alive).
@@ -20,9 +21,12 @@ struct SavedAnswersReader {
     size_t position;
 };
 
+// `data` may be null (no file); it is then read as empty.
 void openSavedAnswers(SavedAnswersReader* reader, const char* data, size_t length);
 // The next saved text, at most 40 characters, into `out` (at least 41 bytes);
-// empty once the content is exhausted.
+// empty once the content is exhausted. Only CR ends a line: the rest of the line
+// is skipped up to and past the next LF, so a bare LF is part of the text. A NUL
+// byte in the line ends the text as a C string.
 void nextSavedAnswer(SavedAnswersReader* reader, char* out);
 
 // Appends one answer line (at most 259 bytes of text, then CR LF).

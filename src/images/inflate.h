@@ -18,7 +18,7 @@ enum class InflateStatus : int {
     BadBlockType,       // block type 3
     BadStoredLength,    // a stored block's length is not the complement of its second field
     BadCodeLengths,     // a Huffman code description that builds no valid code
-    BadSymbol,          // literal/length 286 or 287, distance 30 or 31
+    BadSymbol,          // literal/length 286 or 287, distance 30 or 31, or a code left unused
     DistanceTooFar,     // a back-reference before the start of the output
     OutputFull,         // the output would exceed the buffer
     InputEnded,         // the stream ended before the final block

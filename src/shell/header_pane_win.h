@@ -5,3 +5,11 @@
 #include <windows.h>
 
 INT_PTR CALLBACK headerPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Gives the link label its underlined font (owned by the pane, deleted with it)
+// and makes cursor 1003 the class cursor of "Static".
+HFONT styleLinkLabel(HWND label);
+
+// True when `link` is a web address ("http://" or "https://", any case): the
+// only kind of credit link the pane hands to the shell.
+bool isWebLink(const char* link);

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the player and the authoring tool, builds a
+# sample quiz and opens it (under Wine on Linux).
+#   scripts/play.sh [QUIZ_SOURCE]      default: examples/capitales/capitales.quiz
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/deps.sh
+source=${1:-examples/capitales/capitales.quiz}
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc 2>/dev/null || echo 2)"
+export WINEPREFIX="$root/build/windows/wineprefix"
+out="$root/build/play"
+mkdir -p "$out"
+name=$(basename "${source%.*}")
+build/windows/wine-run --init 2>/dev/null || true
+"$root/tools/vexal-pack.sh" build "$source" -o "$out/$name.exe"
+cd "$out"
+echo "Opening $out/$name.exe (answers are saved next to it as $name.txt)"
+exec "$root/build/windows/wine-run" "$out/$name.exe"

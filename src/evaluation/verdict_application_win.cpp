@@ -1,0 +1,125 @@
+// Judging one answer field and applying the verdict to the question pane.
+#include "evaluation/verdict_application_win.h"
+
+#include "evaluation/answer_checker.h"
+#include "evaluation/score_display_win.h"
+#include "images/image_loader_win.h"
+#include "quizdata/quiz.h"
+#include "shell/app_state_win.h"
+
+constexpr int kAnswerFieldBase = 4000;
+constexpr int kVerdictOffset = 1000;  // verdict label = its answer field + 1000
+constexpr int kVerdictLabelBase = 5000;
+constexpr int kExplanationBase = 8001;  // + question index
+constexpr int kPictureBoxBase = 9901;
+constexpr int kAnswerPictureBase = 10401;
+constexpr int kPictureBox = 260;
+
+static bool isRight(const char* verdict) { return lstrcmpA(verdict, kVerdictRight) == 0; }
+
+static void showControl(HWND pane, int id, int command) {
+    HWND control = GetDlgItem(pane, id);
+    if (control) ShowWindow(control, command);
+}
+
+// Index of the question of field `fieldId` (0 for the first) and which of its
+// answers the field holds (0 first, 1 second).
+static void locateField(const Quiz* quiz, int fieldId, int* index, int* answer) {
+    if (quiz->answersPerQuestion == 2) {
+        *index = (fieldId - 3999) / 2 - 1;
+        *answer = fieldId % 2 == 0 ? 1 : 0;
+    } else {
+        *index = fieldId - 4001;
+        *answer = 0;
+    }
+}
+
+static const char* expectedAnswer(const Question* question, int answer) {
+    return answer == 1 ? question->answer2 : question->answer1;
+}
+
+// The question is solved when every one of its fields' current texts matches
+// its expected answer, whatever the other fields' labels still show.
+static bool allAnswersMatch(const Quiz* quiz, HWND pane, const Question* question, int index) {
+    int perQuestion = quiz->answersPerQuestion;
+    int matching = 0;
+    for (int k = 0; k < perQuestion && k < 2; ++k) {
+        char expected[kTextSize];
+        lstrcpynA(expected, expectedAnswer(question, k), sizeof expected);
+        upcaseAscii(expected);
+        char typed[kTextSize] = "";
+        GetDlgItemTextA(pane, kAnswerFieldBase + 1 + index * perQuestion + k, typed, sizeof typed);
+        normaliseAnswer(typed);
+        if (lstrcmpA(expected, typed) == 0) ++matching;
+    }
+    return matching == perQuestion;
+}
+
+// Replaces the question's picture by its answer picture; a missing or
+// undecodable answer picture leaves the box as it is.
+static void revealAnswerPicture(HWND pane, int index) {
+    HWND box = GetDlgItem(pane, kPictureBoxBase + index);
+    if (!box) return;
+    HBITMAP picture = loadImage(resourceModule, kAnswerPictureBase + index, "IMG", kPictureBox, kPictureBox);
+    if (!picture) return;
+    HANDLE previous = reinterpret_cast<HANDLE>(
+        SendMessageA(box, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
+    if (previous && previous != picture) DeleteObject(previous);
+}
+
+static void revealSolvedQuestion(const Quiz* quiz, HWND pane, int index) {
+    switch (static_cast<RevealMode>(quiz->revealMode)) {
+    case RevealMode::AnswerPicture:
+        revealAnswerPicture(pane, index);
+        break;
+    case RevealMode::Explanation:
+        showControl(pane, kExplanationBase + index, SW_SHOWNORMAL);
+        break;
+    case RevealMode::ExplanationAndPicture:
+        showControl(pane, kExplanationBase + index, SW_SHOWNORMAL);
+        revealAnswerPicture(pane, index);
+        break;
+    default:
+        break;
+    }
+}
+
+// RevealMode::AllAtEnd: every explanation appears once every verdict label is "BRAVO".
+static void finalReveal(Quiz* quiz, HWND pane) {
+    if (quiz->revealMode != static_cast<int32_t>(RevealMode::AllAtEnd) || quiz->allRevealed != 0) return;
+    int labels = quiz->questionCount * quiz->answersPerQuestion;
+    for (int n = 1; n <= labels; ++n) {
+        char verdict[260] = "";
+        GetDlgItemTextA(pane, kVerdictLabelBase + n, verdict, sizeof verdict);
+        if (!isRight(verdict)) return;
+    }
+    quiz->allRevealed = 1;
+    for (int i = 0; i < quiz->questionCount; ++i) showControl(pane, kExplanationBase + i, SW_SHOWNORMAL);
+}
+
+void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {
+    char oldVerdict[255] = "";
+    GetDlgItemTextA(pane, fieldId + kVerdictOffset, oldVerdict, sizeof oldVerdict);
+
+    int index = 0, answer = 0;
+    locateField(quiz, fieldId, &index, &answer);
+    Question* question = questionAt(quiz, index + 1);
+    if (!question) return;  // a quiz without questions has no fields to judge
+
+    char typed[kTextSize] = "";
+    GetDlgItemTextA(pane, fieldId, typed, sizeof typed);
+    const char* verdict = judgeAnswer(expectedAnswer(question, answer), typed);
+    if (lstrcmpA(verdict, oldVerdict) == 0) return;
+    SetDlgItemTextA(pane, fieldId + kVerdictOffset, verdict);
+
+    if (!isRight(verdict)) {
+        // The solved flag and a revealed picture stay.
+        showControl(pane, kExplanationBase + index, SW_HIDE);
+        quiz->allRevealed = 0;
+    } else if (allAnswersMatch(quiz, pane, question, index)) {
+        question->solved = 1;
+        revealSolvedQuestion(quiz, pane, index);
+    }
+    finalReveal(quiz, pane);
+    refreshScore(quiz, pane);
+}

@@ -1,0 +1,630 @@
+// zlib and raw deflate decompression. Notes on the choices made where the
+// formats leave room are in inflate_notes.md beside this file.
+#include "images/inflate.h"
+
+#include <cstring>
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the bit reader loads input words little-endian"
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Decode table entries, 32 bits:
+//   bits 0-7    bits to consume: code length plus extra bits (a subtable link: the root bits)
+//   bits 8-11   code length alone, where the extra bits start (a link: the subtable's index bits)
+//   bit 12      end of block
+//   bit 13      subtable link
+//   bit 14      exceptional: a link, the end of block, or a code that stands for no symbol
+//   bit 15      literal
+//   bits 16-31  the literal byte, the length or distance base, or the subtable's offset
+constexpr uint32_t kLiteral = 1u << 15;
+constexpr uint32_t kExceptional = 1u << 14;
+constexpr uint32_t kSubtable = 1u << 13;
+constexpr uint32_t kEndOfBlock = 1u << 12;
+
+constexpr unsigned kLitRootBits = 11;
+constexpr unsigned kDistRootBits = 8;
+constexpr unsigned kPreRootBits = 7;  // code-length codes are at most 7 bits: no subtables
+// Worst-case sizes of a root table plus its subtables (zlib's "enough" for 288
+// symbols / 11 root bits and 32 symbols / 8 root bits, codes up to 15 bits).
+constexpr unsigned kLitTableSize = 2342;
+constexpr unsigned kDistTableSize = 402;
+constexpr unsigned kPreTableSize = 1u << kPreRootBits;
+
+constexpr unsigned kMaxLitSymbols = 288;
+constexpr unsigned kMaxDistSymbols = 32;
+constexpr unsigned kPreSymbols = 19;
+
+struct SymbolEntries {
+    uint32_t lit[kMaxLitSymbols];
+    uint32_t dist[kMaxDistSymbols];
+    uint32_t pre[kPreSymbols];
+};
+
+// What each symbol's entries hold before the code length is added in.
+constexpr SymbolEntries makeSymbolEntries() {
+    constexpr uint16_t lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    constexpr uint8_t lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    constexpr uint16_t distBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                       193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    constexpr uint8_t distExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    SymbolEntries e{};
+    for (unsigned s = 0; s < 256; ++s) e.lit[s] = kLiteral | (s << 16);
+    e.lit[256] = kExceptional | kEndOfBlock;
+    for (unsigned s = 257; s < 286; ++s) e.lit[s] = (uint32_t(lengthBase[s - 257]) << 16) | lengthExtra[s - 257];
+    e.lit[286] = e.lit[287] = kExceptional;  // never valid in a stream
+    for (unsigned s = 0; s < 30; ++s) e.dist[s] = (uint32_t(distBase[s]) << 16) | distExtra[s];
+    e.dist[30] = e.dist[31] = kExceptional;
+    for (unsigned s = 0; s < kPreSymbols; ++s) e.pre[s] = s << 16;
+    return e;
+}
+
+constexpr SymbolEntries kSymbolEntries = makeSymbolEntries();
+
+enum class CodeKind { Precode, Litlen, Distance };
+
+// Builds the decode table of the canonical Huffman code whose code lengths are
+// lens[0..count): a root table indexed by the next rootBits input bits and,
+// behind it, one level of subtables for longer codes. Returns false for a set
+// of lengths that makes no usable code (see inflate_notes.md).
+constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits, const uint8_t* lens,
+                          unsigned count, const uint32_t* symbolEntries, CodeKind kind) {
+    unsigned lenCount[16] = {};
+    for (unsigned s = 0; s < count; ++s) lenCount[lens[s]]++;
+    unsigned maxLen = 15;
+    while (maxLen > 0 && lenCount[maxLen] == 0) --maxLen;
+
+    int room = 1;  // unused code space, in units of 2^-len
+    for (unsigned len = 1; len <= 15; ++len) {
+        room = 2 * room - int(lenCount[len]);
+        if (room < 0) return false;  // over-subscribed
+    }
+    const unsigned rootSize = 1u << rootBits;
+    if (room > 0) {
+        // Incomplete: only an empty distance code or a single 1-bit code (zlib's rule).
+        bool usable = kind != CodeKind::Precode && (maxLen == 1 || (maxLen == 0 && kind == CodeKind::Distance));
+        if (!usable) return false;
+        for (unsigned i = 0; i < rootSize; ++i) table[i] = kExceptional | (1u << 8) | 1;  // the unused 1-bit code
+        if (maxLen == 0) return true;
+    }
+
+    unsigned offset[16] = {};
+    for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + lenCount[len];
+    uint16_t sorted[kMaxLitSymbols] = {};
+    unsigned used = 0;
+    for (unsigned s = 0; s < count; ++s) {
+        if (lens[s] != 0) {
+            sorted[offset[lens[s]]++] = uint16_t(s);
+            ++used;
+        }
+    }
+
+    unsigned code = 0;  // the current code, bits reversed (the order they arrive in)
+    unsigned nextFree = rootSize;
+    unsigned prefix = ~0u, subStart = 0, subBits = 0;
+    for (unsigned i = 0; i < used; ++i) {
+        const unsigned sym = sorted[i];
+        const unsigned len = lens[sym];
+        if (len <= rootBits) {
+            const uint32_t entry = symbolEntries[sym] + (len << 8) + len;
+            for (unsigned j = code; j < rootSize; j += 1u << len) table[j] = entry;
+        } else {
+            if ((code & (rootSize - 1)) != prefix) {
+                // A new subtable: wide enough for every remaining code under this prefix.
+                prefix = code & (rootSize - 1);
+                unsigned bits = len - rootBits;
+                int left = 1 << bits;
+                while (bits + rootBits < maxLen) {
+                    left -= int(lenCount[bits + rootBits]);
+                    if (left <= 0) break;
+                    ++bits;
+                    left <<= 1;
+                }
+                if (nextFree + (1u << bits) > capacity) return false;
+                subStart = nextFree;
+                subBits = bits;
+                nextFree += 1u << bits;
+                table[prefix] = kExceptional | kSubtable | (subStart << 16) | (bits << 8) | rootBits;
+            }
+            const unsigned subLen = len - rootBits;
+            const uint32_t entry = symbolEntries[sym] + (subLen << 8) + subLen;
+            for (unsigned j = code >> rootBits; j < (1u << subBits); j += 1u << subLen) table[subStart + j] = entry;
+        }
+        lenCount[len]--;  // from here on it counts the codes still to place
+        unsigned step = 1u << (len - 1);
+        while (code & step) step >>= 1;
+        code = step ? (code & (step - 1)) + step : 0;
+    }
+    return true;
+}
+
+struct FixedTables {
+    uint32_t lit[kLitTableSize];
+    uint32_t dist[kDistTableSize];
+};
+
+constexpr FixedTables makeFixedTables() {
+    FixedTables t{};
+    uint8_t lens[kMaxLitSymbols + kMaxDistSymbols] = {};
+    for (unsigned s = 0; s < kMaxLitSymbols; ++s) lens[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    for (unsigned s = 0; s < kMaxDistSymbols; ++s) lens[kMaxLitSymbols + s] = 5;
+    buildTable(t.lit, kLitTableSize, kLitRootBits, lens, kMaxLitSymbols, kSymbolEntries.lit, CodeKind::Litlen);
+    buildTable(t.dist, kDistTableSize, kDistRootBits, lens + kMaxLitSymbols, kMaxDistSymbols, kSymbolEntries.dist,
+               CodeKind::Distance);
+    return t;
+}
+
+// Built by the compiler: shared by every call and thread without locking.
+constexpr FixedTables kFixedTables = makeFixedTables();
+
+// ---------------------------------------------------------------------------
+// Decoder state. The bit buffer holds `bitsleft` unread input bits at its low
+// end; the bits above them are zero or the input bits that follow, so a refill
+// may OR whole words over them.
+
+struct Inflater {
+    uint64_t bitbuf;
+    unsigned bitsleft;
+    unsigned phantom;  // zero bytes fed after the input ran out (the topmost of the buffered bits)
+    const uint8_t* in;
+    const uint8_t* inEnd;
+    const InflateSegment* nextSegment;
+    const InflateSegment* segmentsEnd;
+    uint8_t* outStart;
+    uint8_t* out;
+    uint8_t* outEnd;
+    uint32_t lit[kLitTableSize];
+    uint32_t dist[kDistTableSize];
+    uint32_t pre[kPreTableSize];
+    uint8_t lens[kMaxLitSymbols + kMaxDistSymbols];
+};
+
+// Every check on the data goes through this: it leaves the function with the status.
+#define INFLATE_CHECK(cond, status)     \
+    do {                                \
+        if (!(cond)) return (status);   \
+    } while (0)
+
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+inline void copy16(uint8_t* dst, const uint8_t* src) {
+    uint64_t a = load64(src), b = load64(src + 8);
+    store64(dst, a);
+    store64(dst + 8, b);
+}
+
+// True once the decoder has used bits of the zero bytes fed past the end.
+inline bool ranPastEnd(const Inflater& s) { return s.phantom * 8 > s.bitsleft; }
+
+bool advanceSegment(Inflater& s) {
+    while (s.nextSegment != s.segmentsEnd) {
+        const InflateSegment& seg = *s.nextSegment++;
+        if (seg.size != 0) {
+            s.in = seg.data;
+            s.inEnd = seg.data + seg.size;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Tops the buffer up to at least 56 bits byte by byte, crossing segments. Past
+// the end of the input it feeds zero bytes; false once any of them was used.
+bool refillSlow(Inflater& s) {
+    while (s.bitsleft < 56) {
+        if (s.in == s.inEnd && !advanceSegment(s)) {
+            if (ranPastEnd(s)) return false;
+            s.phantom++;
+            s.bitsleft += 8;
+            continue;
+        }
+        s.bitbuf |= uint64_t(*s.in++) << s.bitsleft;
+        s.bitsleft += 8;
+    }
+    return true;
+}
+
+// One unaligned word load tops the buffer up to 56-63 bits without branches;
+// it needs 8 readable bytes at `in`.
+#define REFILL_WORD(bitbuf, bitsleft, in)            \
+    do {                                             \
+        (bitbuf) |= load64(in) << (bitsleft);        \
+        (in) += (63 - (bitsleft)) >> 3;              \
+        (bitsleft) |= 56;                            \
+    } while (0)
+
+inline bool refill(Inflater& s) {
+    if (s.inEnd - s.in >= 8) {
+        REFILL_WORD(s.bitbuf, s.bitsleft, s.in);
+        return true;
+    }
+    return refillSlow(s);
+}
+
+// Takes n bits (the caller made sure they are buffered).
+inline unsigned takeBits(Inflater& s, unsigned n) {
+    unsigned v = unsigned(s.bitbuf & ((uint64_t(1) << n) - 1));
+    s.bitbuf >>= n;
+    s.bitsleft -= n;
+    return v;
+}
+
+inline uint64_t lowBits(uint64_t v, unsigned n) { return v & ((uint64_t(1) << n) - 1); }
+
+// The value of a length or distance entry: base plus extra bits, read from the
+// bit buffer as it was before the entry was consumed.
+inline unsigned entryValue(uint32_t entry, uint64_t saved) {
+    return (entry >> 16) + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
+}
+
+// ---------------------------------------------------------------------------
+// Match copy for the fast loop, which keeps enough room after the output for
+// whole words past the end of the match (later output overwrites them).
+
+inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
+    uint8_t* const end = dst + length;
+    const uint8_t* src = dst - distance;
+    if (distance >= 16) {
+        do {
+            copy16(dst, src);
+            dst += 16;
+            src += 16;
+        } while (dst < end);
+    } else if (distance >= 8) {
+        do {
+            store64(dst, load64(src));
+            dst += 8;
+            src += 8;
+        } while (dst < end);
+    } else if (distance == 1) {
+        const uint64_t v = uint64_t(src[0]) * 0x0101010101010101ull;
+        do {
+            store64(dst, v);
+            dst += 8;
+        } while (dst < end);
+    } else {
+        // Write 8 bytes one at a time; the output then repeats with a period
+        // that is a multiple of the distance and at least 8, so words follow.
+        constexpr uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+        for (unsigned i = 0; i < 8; ++i) dst[i] = src[i];
+        const unsigned period = kPeriod[distance];
+        dst += 8;
+        while (dst < end) {
+            store64(dst, load64(dst - period));
+            dst += 8;
+        }
+    }
+}
+
+constexpr ptrdiff_t kInMargin = 8;          // one word refill per iteration
+constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot
+constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
+constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
+
+// Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
+// the block ended, Ok with it clear when a margin ran out, or an error.
+InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
+    uint64_t bitbuf = s.bitbuf;
+    unsigned bitsleft = s.bitsleft;
+    const uint8_t* in = s.in;
+    const uint8_t* const inLimit = s.inEnd - kInMargin;
+    uint8_t* out = s.out;
+    uint8_t* const outLimit = s.outEnd - kOutMargin;
+    uint8_t* const outStart = s.outStart;
+    InflateStatus status = InflateStatus::Ok;
+    *endOfBlock = false;
+
+    REFILL_WORD(bitbuf, bitsleft, in);
+    uint32_t entry = lit[bitbuf & kLitMask];
+    while (in <= inLimit && out <= outLimit) {
+        // Here at least 56 bits are buffered: enough for three root literals,
+        // or a length and a distance with their extra bits.
+        if (entry & kLiteral) {
+            bitbuf >>= entry & 0xff;
+            bitsleft -= entry & 0xff;
+            *out++ = uint8_t(entry >> 16);
+            entry = lit[bitbuf & kLitMask];
+            if (entry & kLiteral) {
+                bitbuf >>= entry & 0xff;
+                bitsleft -= entry & 0xff;
+                *out++ = uint8_t(entry >> 16);
+                entry = lit[bitbuf & kLitMask];
+                if (entry & kLiteral) {
+                    bitbuf >>= entry & 0xff;
+                    bitsleft -= entry & 0xff;
+                    *out++ = uint8_t(entry >> 16);
+                    entry = lit[bitbuf & kLitMask];
+                }
+            }
+            REFILL_WORD(bitbuf, bitsleft, in);
+            continue;
+        }
+        if (entry & kExceptional) {
+            if (entry & kSubtable) {
+                bitbuf >>= entry & 0xff;
+                bitsleft -= entry & 0xff;
+                entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                if (entry & kLiteral) {
+                    bitbuf >>= entry & 0xff;
+                    bitsleft -= entry & 0xff;
+                    *out++ = uint8_t(entry >> 16);
+                    REFILL_WORD(bitbuf, bitsleft, in);
+                    entry = lit[bitbuf & kLitMask];
+                    continue;
+                }
+            }
+            if (entry & kExceptional) {
+                if (entry & kEndOfBlock) {
+                    bitbuf >>= entry & 0xff;
+                    bitsleft -= entry & 0xff;
+                    *endOfBlock = true;
+                } else {
+                    status = InflateStatus::BadSymbol;
+                }
+                break;
+            }
+        }
+        // A length, then its distance.
+        uint64_t saved = bitbuf;
+        bitbuf >>= entry & 0xff;
+        bitsleft -= entry & 0xff;
+        const unsigned length = entryValue(entry, saved);
+
+        entry = dist[bitbuf & kDistMask];
+        if (entry & kExceptional) {
+            if (entry & kSubtable) {
+                bitbuf >>= entry & 0xff;
+                bitsleft -= entry & 0xff;
+                entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+            }
+            if (entry & kExceptional) {
+                status = InflateStatus::BadSymbol;
+                break;
+            }
+        }
+        saved = bitbuf;
+        bitbuf >>= entry & 0xff;
+        bitsleft -= entry & 0xff;
+        const unsigned distance = entryValue(entry, saved);
+
+        REFILL_WORD(bitbuf, bitsleft, in);
+        entry = lit[bitbuf & kLitMask];
+        if (distance > size_t(out - outStart)) {
+            status = InflateStatus::DistanceTooFar;
+            break;
+        }
+        copyMatchFast(out, length, distance);
+        out += length;
+    }
+
+    s.bitbuf = bitbuf;
+    s.bitsleft = bitsleft;
+    s.in = in;
+    s.out = out;
+    return status;
+}
+
+// Decodes one symbol with every bound checked, for the stretches near the end
+// of a segment or of the output.
+InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
+    INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
+    uint32_t entry = lit[s.bitbuf & kLitMask];
+    if (entry & kSubtable) {
+        takeBits(s, entry & 0xff);
+        entry = lit[(entry >> 16) + lowBits(s.bitbuf, (entry >> 8) & 0xf)];
+    }
+    // Each symbol's bits are taken before it is checked, so that an error in
+    // bits fed past the end reads as the end of the input.
+    if (entry & kLiteral) {
+        takeBits(s, entry & 0xff);
+        INFLATE_CHECK(s.out != s.outEnd, InflateStatus::OutputFull);
+        *s.out++ = uint8_t(entry >> 16);
+        return InflateStatus::Ok;
+    }
+    if (entry & kExceptional) {
+        takeBits(s, entry & 0xff);
+        INFLATE_CHECK(entry & kEndOfBlock, InflateStatus::BadSymbol);
+        *endOfBlock = true;
+        return InflateStatus::Ok;
+    }
+    uint64_t saved = s.bitbuf;
+    takeBits(s, entry & 0xff);
+    const unsigned length = entryValue(entry, saved);
+
+    entry = dist[s.bitbuf & kDistMask];
+    if (entry & kSubtable) {
+        takeBits(s, entry & 0xff);
+        entry = dist[(entry >> 16) + lowBits(s.bitbuf, (entry >> 8) & 0xf)];
+    }
+    saved = s.bitbuf;
+    takeBits(s, entry & 0xff);
+    INFLATE_CHECK(!(entry & kExceptional), InflateStatus::BadSymbol);
+    const unsigned distance = entryValue(entry, saved);
+
+    INFLATE_CHECK(distance <= size_t(s.out - s.outStart), InflateStatus::DistanceTooFar);
+    INFLATE_CHECK(length <= size_t(s.outEnd - s.out), InflateStatus::OutputFull);
+    const uint8_t* src = s.out - distance;
+    for (unsigned i = 0; i < length; ++i) s.out[i] = src[i];
+    s.out += length;
+    return InflateStatus::Ok;
+}
+
+InflateStatus decodeHuffmanBlock(Inflater& s, const uint32_t* lit, const uint32_t* dist) {
+    bool endOfBlock = false;
+    while (!endOfBlock) {
+        InflateStatus status;
+        if (s.inEnd - s.in >= kInMargin && s.outEnd - s.out >= kOutMargin)
+            status = decodeFast(s, lit, dist, &endOfBlock);
+        else
+            status = decodeSlow(s, lit, dist, &endOfBlock);
+        if (status != InflateStatus::Ok) return status;
+    }
+    return InflateStatus::Ok;
+}
+
+InflateStatus copyStoredBlock(Inflater& s) {
+    takeBits(s, s.bitsleft & 7);
+    INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
+    const unsigned length = takeBits(s, 16);
+    const unsigned complement = takeBits(s, 16);
+    INFLATE_CHECK(!ranPastEnd(s), InflateStatus::InputEnded);
+    INFLATE_CHECK(length == (~complement & 0xffff), InflateStatus::BadStoredLength);
+    INFLATE_CHECK(length <= size_t(s.outEnd - s.out), InflateStatus::OutputFull);
+
+    // The whole bytes still in the bit buffer come first, then the segments.
+    size_t left = length;
+    while (left != 0 && s.bitsleft >= 8) {
+        INFLATE_CHECK(s.bitsleft >= 8 * s.phantom + 8, InflateStatus::InputEnded);
+        *s.out++ = uint8_t(s.bitbuf);
+        s.bitbuf >>= 8;
+        s.bitsleft -= 8;
+        --left;
+    }
+    if (left == 0) return InflateStatus::Ok;
+    s.bitbuf = 0;
+    s.bitsleft = 0;
+    while (left != 0) {
+        INFLATE_CHECK(s.in != s.inEnd || advanceSegment(s), InflateStatus::InputEnded);
+        size_t n = size_t(s.inEnd - s.in);
+        if (n > left) n = left;
+        std::memcpy(s.out, s.in, n);
+        s.out += n;
+        s.in += n;
+        left -= n;
+    }
+    return InflateStatus::Ok;
+}
+
+InflateStatus readDynamicTables(Inflater& s) {
+    static constexpr uint8_t kPreOrder[kPreSymbols] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
+    const unsigned litCount = takeBits(s, 5) + 257;
+    const unsigned distCount = takeBits(s, 5) + 1;
+    const unsigned preCount = takeBits(s, 4) + 4;
+
+    uint8_t preLens[kPreSymbols] = {};
+    for (unsigned i = 0; i < preCount; ++i) {
+        if (s.bitsleft < 3) INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
+        preLens[kPreOrder[i]] = uint8_t(takeBits(s, 3));
+    }
+    INFLATE_CHECK(buildTable(s.pre, kPreTableSize, kPreRootBits, preLens, kPreSymbols, kSymbolEntries.pre,
+                             CodeKind::Precode),
+                  InflateStatus::BadCodeLengths);
+
+    // Literal/length and distance code lengths form one sequence; repeats may
+    // run from one into the other.
+    const unsigned total = litCount + distCount;
+    unsigned i = 0;
+    while (i < total) {
+        if (s.bitsleft < 14) INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
+        const uint32_t entry = s.pre[s.bitbuf & (kPreTableSize - 1)];
+        takeBits(s, entry & 0xff);
+        const unsigned sym = entry >> 16;
+        if (sym < 16) {
+            s.lens[i++] = uint8_t(sym);
+            continue;
+        }
+        uint8_t value = 0;
+        unsigned repeat;
+        if (sym == 16) {
+            INFLATE_CHECK(i != 0, InflateStatus::BadCodeLengths);
+            value = s.lens[i - 1];
+            repeat = 3 + takeBits(s, 2);
+        } else if (sym == 17) {
+            repeat = 3 + takeBits(s, 3);
+        } else {
+            repeat = 11 + takeBits(s, 7);
+        }
+        INFLATE_CHECK(repeat <= total - i, InflateStatus::BadCodeLengths);
+        std::memset(s.lens + i, value, repeat);
+        i += repeat;
+    }
+    INFLATE_CHECK(!ranPastEnd(s), InflateStatus::InputEnded);
+    INFLATE_CHECK(s.lens[256] != 0, InflateStatus::BadCodeLengths);  // a block must be able to end
+    INFLATE_CHECK(buildTable(s.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
+                             CodeKind::Litlen),
+                  InflateStatus::BadCodeLengths);
+    INFLATE_CHECK(buildTable(s.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
+                             kSymbolEntries.dist, CodeKind::Distance),
+                  InflateStatus::BadCodeLengths);
+    return InflateStatus::Ok;
+}
+
+InflateStatus inflateBlocks(Inflater& s) {
+    bool final = false;
+    while (!final) {
+        INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
+        final = takeBits(s, 1) != 0;
+        const unsigned type = takeBits(s, 2);
+        InflateStatus status;
+        if (type == 0) {
+            status = copyStoredBlock(s);
+        } else if (type == 1) {
+            status = decodeHuffmanBlock(s, kFixedTables.lit, kFixedTables.dist);
+        } else if (type == 2) {
+            status = readDynamicTables(s);
+            if (status == InflateStatus::Ok) status = decodeHuffmanBlock(s, s.lit, s.dist);
+        } else {
+            status = InflateStatus::BadBlockType;
+        }
+        if (status != InflateStatus::Ok) return status;
+    }
+    INFLATE_CHECK(!ranPastEnd(s), InflateStatus::InputEnded);
+    return InflateStatus::Ok;
+}
+
+InflateStatus zlibHeader(Inflater& s) {
+    INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
+    const unsigned cmf = takeBits(s, 8);
+    const unsigned flg = takeBits(s, 8);
+    INFLATE_CHECK(!ranPastEnd(s), InflateStatus::InputEnded);
+    INFLATE_CHECK((cmf & 0x0f) == 8, InflateStatus::BadHeader);
+    INFLATE_CHECK((cmf >> 4) <= 7, InflateStatus::BadHeader);
+    INFLATE_CHECK((flg & 0x20) == 0, InflateStatus::BadHeader);
+    return InflateStatus::Ok;
+}
+
+InflateStatus run(const InflateSegment* segments, size_t segmentCount, uint8_t* out, size_t outCapacity,
+                  size_t* written, bool zlib) {
+    Inflater s;
+    s.bitbuf = 0;
+    s.bitsleft = 0;
+    s.phantom = 0;
+    s.in = s.inEnd = nullptr;
+    s.nextSegment = segments;
+    s.segmentsEnd = segments + segmentCount;
+    s.outStart = s.out = out;
+    s.outEnd = out + outCapacity;
+    advanceSegment(s);
+
+    InflateStatus status = zlib ? zlibHeader(s) : InflateStatus::Ok;
+    if (status == InflateStatus::Ok) status = inflateBlocks(s);
+    // An error met while reading the zeros fed past the end is the input's end.
+    if (status != InflateStatus::Ok && ranPastEnd(s)) status = InflateStatus::InputEnded;
+    // The Adler-32 that follows is not verified, so it is not read either.
+    if (written) *written = status == InflateStatus::Ok ? size_t(s.out - s.outStart) : 0;
+    return status;
+}
+
+}  // namespace
+
+InflateStatus inflateZlib(const InflateSegment* segments, size_t segmentCount, uint8_t* out, size_t outCapacity,
+                          size_t* written) {
+    return run(segments, segmentCount, out, outCapacity, written, true);
+}
+
+InflateStatus inflateRaw(const InflateSegment* segments, size_t segmentCount, uint8_t* out, size_t outCapacity,
+                         size_t* written) {
+    return run(segments, segmentCount, out, outCapacity, written, false);
+}

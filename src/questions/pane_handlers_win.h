@@ -1,0 +1,34 @@
+// What questionPaneProc delegates to the pane's other files: scroll requests,
+// the wheel, the label colours and the pane's own brush. Private to
+// src/questions.
+#pragma once
+
+#include <windows.h>
+
+#include "quizdata/quiz.h"
+
+// How many answer fields each question has in the pane: 2 when the quiz says 2,
+// otherwise 1 (the package reader reads one answer for any other value).
+inline int paneAnswersPerQuestion(const Quiz* quiz) { return quiz->answersPerQuestion == 2 ? 2 : 1; }
+// The questions the pane builds: questionCount limited to 0..96, the room of
+// rowHeights, pictureState and the identifier ranges.
+inline int paneQuestionCount(const Quiz* quiz) {
+    int n = quiz->questionCount;
+    return n < 0 ? 0 : (n > kMaxQuestions ? kMaxQuestions : n);
+}
+
+// WM_VSCROLL (bar SB_VERT) or WM_HSCROLL (SB_HORZ) with `request`, the low word
+// of wParam: moves the bar's position and scrolls the content by the change.
+void scrollPane(HWND pane, int bar, int request);
+// WM_MOUSEWHEEL: posts request 501 for a notch away from the user, 500 for one
+// towards the user, nothing for any other delta.
+void postWheelRequest(HWND pane, WPARAM wParam);
+
+// The pane's green brush behind "BRAVO", kept in the dialog's DWLP_USER slot:
+// made at the start of construction, deleted once at WM_DESTROY.
+void createBravoBrush(HWND pane);
+HBRUSH paneBravoBrush(HWND pane);
+void deleteBravoBrush(HWND pane);
+// WM_CTLCOLORSTATIC for `control`: sets up `dc` and returns the brush to paint
+// with, or null for the default colours.
+HBRUSH staticControlColours(const Quiz* quiz, HWND pane, HDC dc, HWND control);

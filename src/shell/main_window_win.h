@@ -1,0 +1,24 @@
+// The main window: class "Vexal", the layout of the two panes and the credit
+// caption label, saving on close and at the end of the Windows session, and the
+// mouse wheel passed on to the question pane. The panes are reached through
+// theQuiz->headerPane and theQuiz->questionPane.
+#pragma once
+
+#include <windows.h>
+
+constexpr int kCreditCaptionId = 8000;
+constexpr int kMainWindowWidth = 930;
+constexpr int kMainWindowHeight = 600;
+extern const char kMainWindowClass[];  // "Vexal"
+
+// Registers the class "Vexal" with mainWindowProc; false when RegisterClassExA fails.
+bool registerMainWindowClass(HINSTANCE instance);
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A visible left-aligned "Static" child with the stock GUI font.
+void createGuiLabel(HWND parent, const char* text, int x, int y, int width, int height, int id);
+
+// One wheel notch (delta exactly +120 or -120) becomes the question pane's
+// private request 501 (up) or 500 (down), posted; any other delta does nothing.
+void forwardWheel(HWND questionPane, WPARAM wParam);

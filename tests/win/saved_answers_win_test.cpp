@@ -1,0 +1,228 @@
+// The saved answers file on disk: name and bytes written, replacement that never loses the old file, restoring from any bytes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "evaluation/saved_answers_win.h"
+#include "quizdata/quiz.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+const char kFile[] = "saved_answers_win_test.txt";  // this program's name, "exe" replaced
+const char kTemporary[] = "saved_answers_win_test.txt.tmp";
+
+std::string readFile(const char* name) {
+    std::string out;
+    HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    CloseHandle(h);
+    return out;
+}
+
+void writeFile(const char* name, const std::string& bytes) {
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+}
+
+bool exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+
+// Every name in the current directory but "." and "..".
+std::vector<std::string> directoryNames() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA("*", &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string n = found.cFileName;
+        if (n != "." && n != "..") names.push_back(n);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
+// A question pane stand-in holding answer fields 4000 + n, in a fresh current directory.
+class SavedAnswersFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetCurrentDirectoryA(sizeof previous_, previous_);
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        work_ = std::string(dir) + "vexal_saved_" + std::to_string(GetCurrentProcessId()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        CreateDirectoryA(work_.c_str(), nullptr);
+        ASSERT_TRUE(SetCurrentDirectoryA(work_.c_str()));
+        pane_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        quiz_.questionPane = pane_;
+    }
+    void TearDown() override {
+        DestroyWindow(pane_);
+        for (const std::string& n : directoryNames()) {
+            SetFileAttributesA(n.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileA(n.c_str())) RemoveDirectoryA(n.c_str());
+        }
+        SetCurrentDirectoryA(previous_);
+        RemoveDirectoryA(work_.c_str());
+    }
+    void field(int n, const char* text) {
+        HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 50, 20, pane_,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(4000 + n)), nullptr, nullptr);
+        SetWindowTextA(edit, text);
+    }
+    // Three questions of one answer, saved as "Paris", "", "Rome".
+    void threeAnswers() {
+        quiz_.questionCount = 3;
+        quiz_.answersPerQuestion = 1;
+        field(1, "Paris");
+        field(2, "");
+        field(3, "Rome");
+    }
+    char previous_[MAX_PATH] = "";
+    std::string work_;
+    HWND pane_ = nullptr;
+    Quiz quiz_;
+};
+
+TEST_F(SavedAnswersFileTest, WritesOneLinePerAnswerField) {
+    quiz_.questionCount = 3;
+    quiz_.answersPerQuestion = 2;
+    std::string long259(259, 'x');
+    field(1, "\xE9t\xE9");
+    field(2, "  deux mots ");
+    field(3, long259.c_str());
+    // 4004 missing: an empty line
+    field(5, "");
+    field(6, "fin");
+    saveAnswers(&quiz_);
+    std::string want = "\xE9t\xE9\r\n  deux mots \r\n" + long259 + "\r\n\r\n\r\nfin\r\n";
+    EXPECT_EQ(readFile(kFile), want);
+    EXPECT_EQ(directoryNames(), std::vector<std::string>{kFile});
+}
+
+TEST_F(SavedAnswersFileTest, SavingAgainReplacesTheFileWithTheSameBytes) {
+    threeAnswers();
+    writeFile(kFile, std::string(5000, 'o'));  // a longer earlier file leaves no tail
+    saveAnswers(&quiz_);
+    std::string first = readFile(kFile);
+    EXPECT_EQ(first, "Paris\r\n\r\nRome\r\n");
+    saveAnswers(&quiz_);
+    EXPECT_EQ(readFile(kFile), first);
+    EXPECT_EQ(directoryNames(), std::vector<std::string>{kFile});
+}
+
+TEST_F(SavedAnswersFileTest, AFailedSaveKeepsTheEarlierFile) {
+    threeAnswers();
+    const std::string earlier = "Lyon\r\n\r\nNice\r\n";
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        std::vector<std::string> namesAfter;
+    } cases[] = {
+        {"answers file read-only", [] { SetFileAttributesA(kFile, FILE_ATTRIBUTE_READONLY); }, {kFile}},
+        {"temporary file cannot be created",
+         [] { CreateDirectoryA(kTemporary, nullptr); }, {kFile, kTemporary}},
+    };
+    for (const Case& c : cases) {
+        writeFile(kFile, earlier);
+        c.arrange();
+        saveAnswers(&quiz_);
+        EXPECT_EQ(readFile(kFile), earlier) << c.name;
+        std::vector<std::string> names = directoryNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.namesAfter) << c.name;
+        TearDown();
+        SetUp();
+        threeAnswers();
+    }
+}
+
+TEST_F(SavedAnswersFileTest, NothingIsWrittenWithoutAPane) {
+    threeAnswers();
+    writeFile(kFile, "Lyon\r\n");
+    quiz_.questionPane = nullptr;
+    saveAnswers(&quiz_);
+    EXPECT_EQ(readFile(kFile), "Lyon\r\n");
+    HWND gone = CreateWindowExA(0, "Static", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    quiz_.questionPane = gone;
+    saveAnswers(&quiz_);
+    EXPECT_EQ(readFile(kFile), "Lyon\r\n");
+}
+
+TEST_F(SavedAnswersFileTest, AnswersComeBackFromTheSavedFile) {
+    threeAnswers();
+    std::string fifty(50, 'z');
+    field(4, fifty.c_str());
+    quiz_.questionCount = 4;
+    saveAnswers(&quiz_);
+
+    SavedAnswersFile saved;
+    openSavedAnswersFile(&saved);
+    std::vector<std::string> got;
+    for (int i = 0; i < 6; ++i) {
+        char text[kSavedAnswerLimit + 1];
+        nextSavedAnswer(&saved.reader, text);
+        got.push_back(text);
+    }
+    closeSavedAnswersFile(&saved);
+    std::vector<std::string> want = {"Paris", "", "Rome", std::string(40, 'z'), "", ""};
+    EXPECT_EQ(got, want);
+    // The file is free again: it can be replaced.
+    saveAnswers(&quiz_);
+    EXPECT_EQ(directoryNames(), std::vector<std::string>{kFile});
+}
+
+// The mapped file gives exactly what the reader gives over the same bytes in
+// memory, whatever the bytes; a missing or empty file gives nothing at all.
+TEST_F(SavedAnswersFileTest, RestoresFromAnyBytes) {
+    std::string binary;
+    for (int i = 0; i < 256 * 3; ++i) binary += static_cast<char>(i * 37);
+    std::string manyLines;
+    for (int i = 0; i < 300; ++i) manyLines += std::string(i % 60, static_cast<char>('a' + i % 26)) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool present;
+    } cases[] = {
+        {"missing", "", false},
+        {"empty", "", true},
+        {"binary", binary, true},
+        {"no line end", std::string(5000, 'q'), true},
+        {"bare LF", "un\ndeux\ntrois\r\nquatre\n", true},
+        {"CR only", "\r\r\r", true},
+        {"lone LF", "\n", true},
+        {"many lines", manyLines, true},
+        {"NUL bytes", std::string("a\0b\r\n\0\0\r\n", 9), true},
+    };
+    for (const Case& c : cases) {
+        DeleteFileA(kFile);
+        if (c.present) writeFile(kFile, c.bytes);
+        SavedAnswersFile saved;
+        openSavedAnswersFile(&saved);
+        SavedAnswersReader reference;
+        openSavedAnswers(&reference, c.bytes.data(), c.bytes.size());
+        for (int i = 0; i < 400; ++i) {
+            char have[kSavedAnswerLimit + 1], want[kSavedAnswerLimit + 1];
+            nextSavedAnswer(&saved.reader, have);
+            nextSavedAnswer(&reference, want);
+            ASSERT_EQ(std::string(have), std::string(want)) << c.name << ", answer " << i + 1;
+        }
+        closeSavedAnswersFile(&saved);
+        closeSavedAnswersFile(&saved);  // a second close does nothing
+        EXPECT_EQ(saved.view, nullptr);
+        char after[kSavedAnswerLimit + 1] = "x";
+        nextSavedAnswer(&saved.reader, after);
+        EXPECT_STREQ(after, "") << c.name;
+    }
+}
+
+}  // namespace

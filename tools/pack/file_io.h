@@ -1,0 +1,18 @@
+// Whole-file reading and writing with UTF-8 file names: file_io_native.cpp
+// (the C library, natively) and file_io_win.cpp (wide-character names, so a
+// name with "é" opens on Windows whatever the ANSI code page).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads the file at `path` into `bytes` (replaced). Fails, with `error` saying
+// why and `bytes` empty, when it cannot be opened or read or holds more than
+// `maxSize` bytes (checked before anything is read).
+bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error);
+
+// Writes `size` bytes to a new or replaced file at `path`. On failure `error`
+// says why and the file is removed again.
+bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error);

@@ -1,0 +1,52 @@
+// Whole files through the C library; native file names are UTF-8 already.
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error) {
+    bytes->clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot open \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        *error = "cannot read \"" + path + "\" (is it a folder?)";
+        std::fclose(f);
+        return false;
+    }
+    if (static_cast<unsigned long>(size) > maxSize) {
+        *error = "\"" + path + "\" is " + std::to_string(size) + " bytes; at most " + std::to_string(maxSize) + " are taken";
+        std::fclose(f);
+        return false;
+    }
+    bytes->resize(static_cast<size_t>(size));
+    size_t got = size ? std::fread(bytes->data(), 1, bytes->size(), f) : 0;
+    bool failed = got != bytes->size() || std::ferror(f);
+    std::fclose(f);
+    if (failed) {
+        bytes->clear();
+        *error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot create \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        *error = "cannot write \"" + path + "\"";
+        std::remove(path.c_str());
+    }
+    return ok;
+}

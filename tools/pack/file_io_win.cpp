@@ -1,0 +1,89 @@
+// Whole files through Win32 with wide-character names made from UTF-8.
+#include "file_io.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+std::wstring widen(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+}
+
+std::string reason(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND: return "no such file";
+    case ERROR_PATH_NOT_FOUND: return "no such folder";
+    case ERROR_ACCESS_DENIED: return "access denied (or it is a folder)";
+    case ERROR_SHARING_VIOLATION: return "another program has it open";
+    default: return "Windows error " + std::to_string(code);
+    }
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error) {
+    bytes->clear();
+    HANDLE f = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        *error = "cannot open \"" + path + "\": " + reason(GetLastError());
+        return false;
+    }
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(f, &size) != 0;
+    if (ok && static_cast<unsigned long long>(size.QuadPart) > maxSize) {
+        *error = "\"" + path + "\" is " + std::to_string(size.QuadPart) + " bytes; at most " +
+                 std::to_string(maxSize) + " are taken";
+        CloseHandle(f);
+        return false;
+    }
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size.QuadPart));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes->size() - done, 1u << 24));
+            DWORD got = 0;
+            ok = ReadFile(f, bytes->data() + done, chunk, &got, nullptr) && got == chunk;
+            done += got;
+        }
+    }
+    DWORD code = GetLastError();
+    CloseHandle(f);
+    if (!ok) {
+        bytes->clear();
+        *error = "cannot read \"" + path + "\": " + reason(code);
+    }
+    return ok;
+}
+
+bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
+    std::wstring wide = widen(path);
+    HANDLE f = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        *error = "cannot create \"" + path + "\": " + reason(GetLastError());
+        return false;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < size) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 24));
+        DWORD put = 0;
+        ok = WriteFile(f, bytes + done, chunk, &put, nullptr) && put == chunk;
+        done += put;
+    }
+    DWORD code = GetLastError();
+    ok = CloseHandle(f) && ok;
+    if (!ok) {
+        DeleteFileW(wide.c_str());
+        *error = "cannot write \"" + path + "\": " + reason(code);
+    }
+    return ok;
+}

@@ -1,0 +1,196 @@
+// Quiz executables' resources back to a source.
+#include "quiz_extract.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "file_formats.h"
+#include "quiz_resources.h"
+#include "quiz_source.h"
+#include "quizdata/package_key.h"
+#include "quizdata/package_reader.h"
+#include "quizdata/package_writer.h"
+#include "quizdata/quiz.h"
+#include "utf8_cp1252.h"
+
+namespace {
+
+constexpr int kPictureBase = 400;
+constexpr int kAnswerPictureBase = 10400;
+
+const QuizResource* findResource(const std::vector<QuizResource>& resources, const char* type, int number) {
+    for (const QuizResource& r : resources) {
+        if (r.typeName == type && r.number == number) return &r;
+    }
+    return nullptr;
+}
+
+std::string twoDigits(int n) {
+    char out[8];
+    std::snprintf(out, sizeof out, "%02d", n);
+    return out;
+}
+
+class SourceWriter {
+public:
+    SourceWriter(std::string* text, std::vector<std::string>* warnings) : text_(text), warnings_(warnings) {}
+
+    void comment(const std::string& utf8) { *text_ += "# " + utf8 + "\r\n"; }
+    void blank() { *text_ += "\r\n"; }
+    void word(const char* key, const std::string& utf8) { *text_ += std::string(key) + ": " + utf8 + "\r\n"; }
+
+    // A code page 1252 text; what a source line cannot hold is reported.
+    void text(const char* key, const char* cp1252, const std::string& where) {
+        std::string value = cp1252ToUtf8(cp1252);
+        for (char& c : value) {
+            if (c == '\r' || c == '\n') {
+                c = ' ';
+                warn(where + ": a line break in " + key + " became a space");
+            }
+        }
+        if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+                               value.back() == '\t')) {
+            warn(where + ": the spaces around " + key + " \"" + value + "\" are dropped");
+        }
+        word(key, value);
+    }
+
+    void warn(const std::string& text) { warnings_->push_back(text); }
+
+private:
+    std::string* text_;
+    std::vector<std::string>* warnings_;
+};
+
+bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vector<std::string>* warnings,
+              std::string* error) {
+    const QuizResource* package = findResource(resources, "PATCH", 104);
+    const QuizResource* codes = findResource(resources, "PATCH", 105);
+    if (!package || package->bytes.empty()) {
+        *error = "no quiz package (resource PATCH 104): this is not a quiz executable";
+        return false;
+    }
+    // The credit block is the player's own; any valid one lets the reader go on.
+    std::vector<uint8_t> credit;
+    if (!writeCreditBlock("x", "x", &credit, error)) return false;
+    PackageInputs inputs = {{credit.data(), credit.size()},
+                            {package->bytes.data(), package->bytes.size()},
+                            {codes ? codes->bytes.data() : nullptr, codes ? codes->bytes.size() : 0}};
+    PackageReport report = {};
+    loadQuizPackage(quiz, inputs, packageKey, &report);
+    for (int i = 0; i < report.count; ++i) {
+        if (std::strstr(report.messages[i].text, "codes")) {
+            warnings->push_back("the codes package cannot be read; the codes are left empty");
+        } else {
+            *error = "the quiz package cannot be read (was it made by a build with another package key?)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool extractQuizSource(const std::vector<QuizResource>& resources, const std::string& origin, std::string* sourceText,
+                       std::vector<ExtractedFile>* files, std::vector<std::string>* warnings, std::string* error) {
+    sourceText->clear();
+    files->clear();
+    Quiz quiz;
+    if (!readQuiz(resources, &quiz, warnings, error)) return false;
+    if (quiz.kind < 0 || quiz.kind > 3) {
+        *error = "the quiz package holds the unknown kind " + std::to_string(quiz.kind);
+        return false;
+    }
+    const QuizKind kind = static_cast<QuizKind>(quiz.kind);
+    int mode = quiz.revealMode;
+    SourceWriter out(sourceText, warnings);
+    if (mode < 0 || mode > 4) {
+        out.warn("the reveal mode " + std::to_string(mode) + " reveals nothing; written as \"rien\"");
+        mode = 0;
+    }
+    const int answers = quiz.answersPerQuestion == 2 ? 2 : 1;
+    if (quiz.answersPerQuestion != answers) {
+        out.warn(std::to_string(quiz.answersPerQuestion) + " answers per question are read as 1");
+    }
+
+    out.comment("Extracted from " + origin + " by vexal-pack.");
+    out.text("titre", quiz.title, "header");
+    out.text("auteur", quiz.author, "header");
+    out.text("explication", quiz.explanation, "header");
+    out.word("type", kindWord(kind));
+    out.word("r\xC3\xA9v\xC3\xA9lation", revealWord(static_cast<RevealMode>(mode)));
+    out.word("fond", std::to_string(quiz.backgroundRed) + " " + std::to_string(quiz.backgroundGreen) + " " +
+                         std::to_string(quiz.backgroundBlue));
+    if (quiz.answerLabel1[0]) out.text("libell\xC3\xA9 1", quiz.answerLabel1, "header");
+    if (quiz.answerLabel2[0]) out.text("libell\xC3\xA9 2", quiz.answerLabel2, "header");
+
+    const bool showsExplanations = mode == 2 || mode == 3 || mode == 4;
+    std::vector<bool> used(resources.size(), false);
+    auto markUsed = [&](const QuizResource* r) { used[static_cast<size_t>(r - resources.data())] = true; };
+    if (const QuizResource* r = findResource(resources, "PATCH", 104)) markUsed(r);
+    if (const QuizResource* r = findResource(resources, "PATCH", 105)) markUsed(r);
+
+    int n = 0;
+    for (Question* q = quiz.questions; q && n < quiz.questionCount; q = q->next) {
+        ++n;
+        const std::string where = "question " + std::to_string(n);
+        out.blank();
+        if (kind == QuizKind::Text || q->prompt[0]) out.text("question", q->prompt, where);
+        out.text("r\xC3\xA9ponse", q->answer1, where);
+        if (answers == 2) out.text("r\xC3\xA9ponse", q->answer2, where);
+        if (showsExplanations) out.text("explication", q->explanation, where);
+        if (n <= kMaxQuestions && quiz.codes[n - 1][0]) out.text("code", quiz.codes[n - 1], where);
+        if (kind == QuizKind::Text) continue;
+
+        if (!findResource(resources, "IMG", kPictureBase + n) && !findResource(resources, "", kPictureBase + n)) {
+            out.warn(where + " has no " + (kind == QuizKind::Image ? "picture" : "sound or film") +
+                     "; name one before building the source again");
+        }
+        // The question's picture or media, then its answer picture; IMG comes
+        // before a PNG of the same number, as in the player.
+        for (int answer = 0; answer < 2; ++answer) {
+            const int number = (answer ? kAnswerPictureBase : kPictureBase) + n;
+            const QuizResource* img = findResource(resources, "IMG", number);
+            const QuizResource* png = findResource(resources, "", number);
+            const QuizResource* r = img ? img : png;
+            if (!r) continue;
+            markUsed(r);
+            if (img && png) {
+                markUsed(png);
+                out.warn(where + ": the PNG picture under the same number as its IMG resource is never shown; left out");
+            }
+            if (answer && kind != QuizKind::Image) {
+                out.warn(where + ": an answer picture in an audio or video quiz is left out");
+                continue;
+            }
+            ExtractedFile file;
+            file.bytes = r->bytes;
+            if (answer && r == img) swapNibbles(&file.bytes);
+            const char* extension;
+            if (kind == QuizKind::Image) {
+                PictureFormat format = pictureFormat(file.bytes.data(), file.bytes.size());
+                extension = pictureExtension(format);
+                if (format == PictureFormat::Unknown || (format == PictureFormat::Png) != (r == png)) {
+                    out.warn(where + ": its " + (answer ? "answer " : "") + "picture is no picture vexal-pack takes");
+                }
+            } else {
+                MediaFormat format = mediaFormat(file.bytes.data(), file.bytes.size());
+                extension = mediaExtension(format);
+                if (format == MediaFormat::Unknown || r == png) out.warn(where + ": its media is no file vexal-pack takes");
+            }
+            file.name = std::string(answer ? "reponse" : (kind == QuizKind::Image ? "question" : "media")) +
+                        twoDigits(n) + "." + extension;
+            const char* key = answer ? "image r\xC3\xA9ponse" : (kind == QuizKind::Image ? "image" : "m\xC3\xA9" "dia");
+            out.word(key, file.name);
+            files->push_back(std::move(file));
+        }
+    }
+    for (size_t i = 0; i < resources.size(); ++i) {
+        if (!used[i]) {
+            const QuizResource& r = resources[i];
+            out.warn("resource " + (r.typeName.empty() ? std::string("RCDATA") : r.typeName) + " " +
+                     std::to_string(r.number) + " belongs to no question; left out");
+        }
+    }
+    return true;
+}

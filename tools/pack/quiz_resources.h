@@ -1,0 +1,37 @@
+// From a checked quiz source to the resources of its executable: the Quiz, its
+// two packages, and the pictures and media read from the files the source
+// names. Portable (QuizResource is a plain record; only its writer is Win32).
+//
+// Resources made, for question n (from 1):
+//   "PATCH" 104, 105   the quiz package and the codes package
+//   IMG 400 + n        its JPEG or GIF picture, or its sound or film
+//   RCDATA 400 + n     its PNG picture
+//   IMG 10400 + n      its JPEG or GIF answer picture, each byte's 4-bit halves exchanged
+//   RCDATA 10400 + n   its PNG answer picture, as it is
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quiz_source.h"
+#include "quizdata/quiz_executable_win.h"
+
+class Quiz;
+
+constexpr size_t kMaxQuizFileSize = 64u << 20;  // one picture or media file
+
+// Fills `quiz` (constructed, empty) from a source that parsed without error.
+void fillQuiz(const QuizSource& source, Quiz* quiz);
+
+// Makes every resource of the quiz executable, resolving the file names
+// against the folder of `sourcePath` and checking each file by its content.
+// Returns false when a file is missing, unreadable or of the wrong kind, or a
+// package cannot be written; `errors` then name the source line and field and
+// `resources` is empty. `notes` get what was changed on the way (an ID3 tag put
+// before an MP3 file).
+bool makeQuizResources(const QuizSource& source, const std::string& sourcePath, std::vector<QuizResource>* resources,
+                       std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes);
+
+// Exchanges the two 4-bit halves of every byte (its own inverse).
+void swapNibbles(std::vector<uint8_t>* bytes);

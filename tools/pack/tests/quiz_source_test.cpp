@@ -1,0 +1,267 @@
+// Quiz sources: the format read into a QuizSource, code page 1252 texts, and every error with its line and field.
+#include "quiz_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    QuizSource source;
+    std::vector<SourceMessage> errors, warnings;
+};
+
+Parsed parse(const std::string& text) {
+    Parsed p;
+    p.ok = parseQuizSource("q.quiz", text, &p.source, &p.errors, &p.warnings);
+    return p;
+}
+
+std::string allMessages(const std::vector<SourceMessage>& messages) {
+    std::string out;
+    for (const SourceMessage& m : messages) out += "  " + formatSourceMessage(m) + "\n";
+    return out;
+}
+
+TEST(QuizSource, ReadsHeaderAndQuestionsInEitherLanguage) {
+    Parsed p = parse(
+        "# a comment\n"
+        "Titre : Capitales\n"
+        "  author:   Mme Durand  \n"
+        "explication: Trouvez les capitales.\n"
+        "TYPE: Texte\n"
+        "reveal: Explication\n"
+        "fond: #336699\n"
+        "Libellé 1: Pays\n"
+        "label 2: Ville\n"
+        "\n"
+        "question: France ?\n"
+        "réponse: Paris\n"
+        "answer: Lutèce\n"
+        "explanation: Sur la Seine.\n"
+        "code: A1 | B2\n"
+        "\n"
+        "\n"
+        "# between questions\n"
+        "Question: Italie ?\n"
+        "Reponse 2: Roma\n"
+        "réponse 1: Rome\n"
+        "explication:\n"
+        "question: Espagne ?\n"
+        "réponse: Madrid\n"
+        "réponse: Madrid\n"
+        "explication: Au centre.");
+    ASSERT_TRUE(p.ok) << allMessages(p.errors);
+    const QuizSource& s = p.source;
+    EXPECT_EQ(s.title.value, "Capitales");
+    EXPECT_EQ(s.author.value, "Mme Durand");
+    EXPECT_EQ(s.explanation.value, "Trouvez les capitales.");
+    EXPECT_EQ(s.kind, QuizKind::Text);
+    EXPECT_EQ(s.revealMode, RevealMode::Explanation);
+    EXPECT_TRUE(s.hasBackground);
+    EXPECT_EQ(s.red, 0x33);
+    EXPECT_EQ(s.green, 0x66);
+    EXPECT_EQ(s.blue, 0x99);
+    EXPECT_EQ(s.answerLabel1.value, "Pays");
+    EXPECT_EQ(s.answerLabel2.value, "Ville");
+    EXPECT_EQ(s.answersPerQuestion, 2);
+    ASSERT_EQ(s.questions.size(), 3u);
+    EXPECT_EQ(s.questions[0].line, 11);
+    EXPECT_EQ(s.questions[0].prompt.value, "France ?");
+    EXPECT_EQ(s.questions[0].answers[0].value, "Paris");
+    EXPECT_EQ(s.questions[0].answers[1].value, "Lut\xE8" "ce");
+    EXPECT_EQ(s.questions[0].explanation.value, "Sur la Seine.");
+    EXPECT_EQ(s.questions[0].code.value, "A1 | B2");  // codes end at CR LF, so "|" is theirs to hold
+    EXPECT_EQ(s.questions[1].line, 19);
+    EXPECT_EQ(s.questions[1].answers[0].value, "Rome");
+    EXPECT_EQ(s.questions[1].answers[1].value, "Roma");
+    EXPECT_TRUE(s.questions[1].explanation.given());
+    EXPECT_EQ(s.questions[1].explanation.value, "");
+    EXPECT_EQ(s.questions[2].line, 23);  // a second "question" line starts the next question
+    EXPECT_EQ(s.questions[2].explanation.value, "Au centre.");
+    EXPECT_TRUE(p.warnings.empty()) << allMessages(p.warnings);
+}
+
+TEST(QuizSource, BlankLinesSeparatePictureQuestionsAndWindowsLineEndsWork) {
+    Parsed p = parse(
+        "\xEF\xBB\xBFtitre: Drapeaux\r\n"
+        "type: images\r\n"
+        "révélation: image réponse\r\n"
+        "fond: 10, 20 ,30\r\n"
+        "\r\n"
+        "image: drapeaux/fr.png\r\n"
+        "image-réponse: drapeaux\\fr-carte.gif\r\n"
+        "réponse: France\r\n"
+        "\r\n"
+        "picture: /abs/it.jpg\r\n"
+        "answer picture: C:\\cartes\\it.jpg\r\n"
+        "answer: Italie\r\n");
+    ASSERT_TRUE(p.ok) << allMessages(p.errors);
+    const QuizSource& s = p.source;
+    EXPECT_EQ(s.kind, QuizKind::Image);
+    EXPECT_EQ(s.revealMode, RevealMode::AnswerPicture);
+    EXPECT_EQ(s.red, 10);
+    EXPECT_EQ(s.green, 20);
+    EXPECT_EQ(s.blue, 30);
+    EXPECT_EQ(s.answersPerQuestion, 1);
+    ASSERT_EQ(s.questions.size(), 2u);
+    EXPECT_EQ(s.questions[0].picture.value, "drapeaux/fr.png");
+    EXPECT_EQ(s.questions[0].answerPicture.value, "drapeaux\\fr-carte.gif");
+    EXPECT_EQ(s.questions[0].answerPicture.line, 7);
+    EXPECT_FALSE(s.questions[0].prompt.given());
+    EXPECT_EQ(s.questions[1].picture.value, "/abs/it.jpg");
+    EXPECT_EQ(s.questions[1].answerPicture.value, "C:\\cartes\\it.jpg");
+}
+
+TEST(QuizSource, KindAndRevealWords) {
+    struct Case {
+        const char* kind;
+        QuizKind want;
+    };
+    const Case kinds[] = {{"texte", QuizKind::Text},   {"Text", QuizKind::Text},   {"image", QuizKind::Image},
+                          {"Photos", QuizKind::Image}, {"audio", QuizKind::Audio}, {"son", QuizKind::Audio},
+                          {"Vidéo", QuizKind::Video},  {"video", QuizKind::Video}, {"film", QuizKind::Video}};
+    for (const Case& c : kinds) {
+        Parsed p = parse(std::string("titre: t\ntype: ") + c.kind + "\n");
+        EXPECT_EQ(p.source.kind, c.want) << c.kind;
+    }
+    struct Mode {
+        const char* word;
+        RevealMode want;
+    };
+    const Mode modes[] = {{"rien", RevealMode::Nothing},
+                          {"nothing", RevealMode::Nothing},
+                          {"0", RevealMode::Nothing},
+                          {"image", RevealMode::AnswerPicture},
+                          {"answer picture", RevealMode::AnswerPicture},
+                          {"explication", RevealMode::Explanation},
+                          {"2", RevealMode::Explanation},
+                          {"explication et image", RevealMode::ExplanationAndPicture},
+                          {"Explanation and picture", RevealMode::ExplanationAndPicture},
+                          {"explication + image", RevealMode::ExplanationAndPicture},
+                          {"à la fin", RevealMode::AllAtEnd},
+                          {"all at end", RevealMode::AllAtEnd},
+                          {"4", RevealMode::AllAtEnd}};
+    for (const Mode& m : modes) {
+        Parsed p = parse(std::string("titre: t\nreveal: ") + m.word + "\n");
+        EXPECT_EQ(p.source.revealMode, m.want) << m.word;
+    }
+}
+
+TEST(QuizSource, Utf8TextsBecomeCodePage1252) {
+    Parsed p = parse(
+        "titre: Élève à l’école\n"
+        "auteur: Œuvre – 5 €\n"
+        "\n"
+        "question: Où est-ce\xE2\x80\xAF?\n"  // the narrow no-break space of French typography
+        "réponse: cœur\n");
+    ASSERT_TRUE(p.ok) << allMessages(p.errors);
+    EXPECT_EQ(p.source.title.value, "\xC9l\xE8ve \xE0 l\x92\xE9" "cole");
+    EXPECT_EQ(p.source.author.value, "\x8Cuvre \x96 5 \x80");
+    EXPECT_EQ(p.source.questions[0].prompt.value, "O\xF9 est-ce\xA0?");
+    EXPECT_EQ(p.source.questions[0].answers[0].value, "c\x9C" "ur");
+}
+
+TEST(QuizSource, Warnings) {
+    Parsed p = parse("titre: t\nrévélation: rien\n\nquestion: q\nréponse: r\nexplication: e\n");
+    ASSERT_TRUE(p.ok) << allMessages(p.errors);
+    ASSERT_EQ(p.warnings.size(), 1u);
+    EXPECT_EQ(p.warnings[0].line, 6);
+    EXPECT_NE(p.warnings[0].text.find("shows no explanations"), std::string::npos);
+
+    p = parse("titre: t\ntype: image\n\nimage: a.png\nimage réponse: b.png\nréponse: r\n");
+    ASSERT_TRUE(p.ok) << allMessages(p.errors);
+    ASSERT_EQ(p.warnings.size(), 1u);
+    EXPECT_EQ(p.warnings[0].field, "image r\xC3\xA9ponse");
+}
+
+std::string questions(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "\nquestion: q" + std::to_string(i + 1) + "\nr\xC3\xA9ponse: r\n";
+    return out;
+}
+
+TEST(QuizSource, EachErrorNamesItsLineAndField) {
+    const std::string text300(300, 'a');
+    const std::string e150(150, 'e');  // "é" is two bytes in UTF-8, one in code page 1252
+    struct Case {
+        const char* what;
+        std::string source;
+        int line;
+        const char* field;
+        const char* message;  // a piece of the message
+    };
+    const Case cases[] = {
+        {"text outside code page 1252", "titre: Ŝtar\n" + questions(1), 1, "titre", "'\xC5\x9C' (U+015C) cannot be written in code page 1252"},
+        {"emoji", "titre: t\n\nquestion: q \xF0\x9F\x98\x80\nr\xC3\xA9ponse: r\n", 3, "question", "U+1F600"},
+        {"| in a text", "titre: t\n\nquestion: a | b\nr\xC3\xA9ponse: r\n", 3, "question", "contains '|'"},
+        {"| in an answer", "titre: t\n\nquestion: q\nanswer: a|b\n", 4, "answer", "contains '|'"},
+        {"CR in a code", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: ab\rcd\n", 5, "code", "line break (CR), which would end the code early"},
+        {"control character", "titre: t\x01x\n" + questions(1), 1, "titre", "control character U+0001"},
+        {"text over 259 bytes", "titre: " + text300 + "\n" + questions(1), 1, "titre", "300 bytes long in code page 1252; at most 259"},
+        {"code over 259 bytes", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: " + text300 + "\n", 5, "code", "300 bytes"},
+        {"259 bytes after conversion fit", "titre: " + std::string(259, 'x') + "\nauteur: " + [&] { std::string s; for (int i = 0; i < 130; ++i) s += "\xC3\xA9"; return s; }() + "\n" + questions(1), -1, "", ""},
+        {"more than 96 questions", "titre: t\n" + questions(97), 2 + 96 * 3 + 1, "question", "question 97: a quiz has at most 96 questions"},
+        {"three answers", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: a\nr\xC3\xA9ponse: b\nanswer: c\n", 6, "answer", "a third answer"},
+        {"unknown kind", "titre: t\ntype: quiz\n" + questions(1), 2, "type", "unknown kind \"quiz\""},
+        {"unknown reveal mode", "titre: t\nr\xC3\xA9v\xC3\xA9lation: 5\n" + questions(1), 2, "r\xC3\xA9v\xC3\xA9lation", "unknown reveal mode \"5\""},
+        {"picture in a text quiz", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\nimage: a.png\n", 5, "image", "a picture in a text quiz"},
+        {"answer picture in a text quiz", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\nanswer picture: a.png\n", 5, "answer picture", "a picture in a text quiz"},
+        {"explanation missing, mode 2", "titre: t\nreveal: explanation\n\nquestion: q\nr\xC3\xA9ponse: r\n", 4, "explication (explanation)", "question 1 has no explanation"},
+        {"explanation missing, mode 3", "titre: t\ntype: image\nreveal: 3\n\nimage: a.png\nr\xC3\xA9ponse: r\n", 5, "explication (explanation)", "no explanation"},
+        {"explanation missing, mode 4", "titre: t\nreveal: \xC3\xA0 la fin\n" + questions(1) + "explication: e\n" + questions(1), 8, "explication (explanation)", "question 2 has no explanation"},
+        {"no title", questions(1), 0, "titre (title)", "no title"},
+        {"no question", "titre: t\nauteur: a\n", 0, "question", "no question"},
+        {"no answer", "titre: t\n\nquestion: q\n", 3, "r\xC3\xA9ponse (answer)", "question 1 has no answer"},
+        {"empty answer", "titre: t\n\nquestion: q\nr\xC3\xA9ponse:\n", 4, "r\xC3\xA9ponse", "empty answer"},
+        {"second answer only", "titre: t\n\nquestion: q\nr\xC3\xA9ponse 2: x\n", 4, "r\xC3\xA9ponse 2", "a second answer without a first"},
+        {"one answer where others have two", "titre: t\n\nquestion: a\nr\xC3\xA9ponse: 1\nr\xC3\xA9ponse: 2\n\nquestion: b\nr\xC3\xA9ponse: 3\n", 8, "r\xC3\xA9ponse", "one answer where others have two"},
+        {"no question text in a text quiz", "titre: t\n\nr\xC3\xA9ponse: r\n", 3, "question", "no question text"},
+        {"no picture in an image quiz", "titre: t\ntype: image\n\nr\xC3\xA9ponse: r\n", 4, "image (picture)", "has no picture"},
+        {"no media in an audio quiz", "titre: t\ntype: audio\n\nr\xC3\xA9ponse: r\n", 4, "m\xC3\xA9" "dia (media)", "has no sound or film"},
+        {"media in an image quiz", "titre: t\ntype: image\n\nimage: a.png\nson: a.wav\nr\xC3\xA9ponse: r\n", 5, "son", "a sound or film in a picture quiz"},
+        {"picture in a video quiz", "titre: t\ntype: video\n\nvideo: a.avi\nimage: a.png\nr\xC3\xA9ponse: r\n", 5, "image", "a question picture in an audio or video quiz"},
+        {"answer picture in an audio quiz", "titre: t\ntype: audio\n\nson: a.wav\nimage r\xC3\xA9ponse: a.png\nr\xC3\xA9ponse: r\n", 5, "image r\xC3\xA9ponse", "only in an image quiz"},
+        {"header field among questions", "titre: t\n" + questions(1) + "auteur: a\n", 5, "auteur", "belongs to the header"},
+        {"field given twice", "titre: t\ntitle: u\n" + questions(1), 2, "title", "given twice (first on line 1)"},
+        {"explanation twice in a question", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\nexplication: a\nexplication: b\n", 6, "explication", "given twice"},
+        {"unknown field", "titre: t\nnom: x\n" + questions(1), 2, "nom", "unknown field"},
+        {"line without colon", "titre: t\njust words\n" + questions(1), 2, "", "expected a line \"field: value\""},
+        {"not UTF-8", "titre: caf\xE9\n" + questions(1), 1, "", "not UTF-8"},
+        {"UTF-16", std::string("\xFF\xFEt\0i\0", 6), 0, "", "UTF-16"},
+        {"bad colour", "titre: t\nfond: bleu\n" + questions(1), 2, "fond", "not a colour"},
+        {"colour over 255", "titre: t\nbackground: 10 20 300\n" + questions(1), 2, "background", "not a colour"},
+        {"empty file name", "titre: t\ntype: image\n\nimage:\nr\xC3\xA9ponse: r\n", 4, "image", "no file name"},
+        {"drive-relative path", "titre: t\ntype: image\n\nimage: C:a.png\nr\xC3\xA9ponse: r\n", 4, "image", "depends on the current folder of drive C:"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.source);
+        if (c.line < 0) {
+            EXPECT_TRUE(p.ok) << c.what << ":\n" << allMessages(p.errors);
+            continue;
+        }
+        EXPECT_FALSE(p.ok) << c.what;
+        bool found = false;
+        for (const SourceMessage& m : p.errors) {
+            found = found || (m.file == "q.quiz" && m.line == c.line && m.field == c.field &&
+                              m.text.find(c.message) != std::string::npos);
+        }
+        EXPECT_TRUE(found) << c.what << ": want q.quiz line " << c.line << " field \"" << c.field << "\" with \""
+                           << c.message << "\"; have\n" << allMessages(p.errors);
+    }
+}
+
+TEST(QuizSource, ReportsEveryErrorAndFormatsThem) {
+    Parsed p = parse("titre: a|b\ntype: x\n\nquestion: q\n");
+    ASSERT_FALSE(p.ok);
+    ASSERT_EQ(p.errors.size(), 3u) << allMessages(p.errors);
+    EXPECT_EQ(formatSourceMessage(p.errors[0]), "q.quiz:1: titre: contains '|', which the quiz format keeps for separating texts");
+    EXPECT_EQ(p.errors[1].line, 2);
+    EXPECT_EQ(p.errors[2].line, 4);
+    EXPECT_EQ(formatSourceMessage({"q.quiz", 0, "", "whole"}), "q.quiz: whole");
+}
+
+}  // namespace
