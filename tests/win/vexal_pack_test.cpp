@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,26 +242,61 @@ std::string textOf(HWND w) {
     return text;
 }
 
+// A built example running in the scratch folder, closed at the end.
+class RunningQuiz {
+public:
+    explicit RunningQuiz(const Example& e) : savedAnswers_(scratchDir() + e.name + ".txt") {
+        DeleteFileA(savedAnswers_.c_str());  // no answers from an earlier run
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string command = inQuotes(builtExample(e));
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, scratchDir().c_str(), &si, &pi_))
+            return;
+        boxes_.reset(new MessageBoxWatcher(pi_.dwProcessId));
+        WaitForInputIdle(pi_.hProcess, 20000);
+        for (int i = 0; i < 400 && !main_; ++i) {
+            main_ = findMainWindow(pi_.dwProcessId);
+            if (!main_) Sleep(50);
+        }
+        Sleep(300);
+    }
+    ~RunningQuiz() {
+        if (!pi_.hProcess) return;
+        if (main_) PostMessageA(main_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi_.hProcess, 20000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the player did not close";
+            TerminateProcess(pi_.hProcess, 1);
+        }
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+        DeleteFileA(savedAnswers_.c_str());
+    }
+    HWND main() const { return main_; }
+    std::vector<MessageBoxWatcher::Seen> boxes() const { return boxes_ ? boxes_->seen() : std::vector<MessageBoxWatcher::Seen>(); }
+
+    // Types `answer` into answer field `field` and releases Enter there, which has it judged.
+    void answer(int field, const char* text) {
+        HWND edit = findControl(main_, 4000 + field);
+        ASSERT_NE(edit, nullptr) << "answer field " << field;
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageA(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+        for (int i = 0; i < 100 && textOf(findControl(main_, 5000 + field)) == "?"; ++i) Sleep(50);
+    }
+
+private:
+    std::string savedAnswers_;
+    PROCESS_INFORMATION pi_ = {};
+    std::unique_ptr<MessageBoxWatcher> boxes_;
+    HWND main_ = nullptr;
+};
+
 TEST_F(VexalPack, EachExampleStartsAndShowsItsQuiz) {
     for (const Example& e : kExamples) {
         SCOPED_TRACE(e.name);
-        std::string exe = builtExample(e);
-        std::string dir = scratchDir();
-        DeleteFileA((dir + e.name + ".txt").c_str());  // no saved answers from an earlier run
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        std::string command = inQuotes(exe);
-        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
-        MessageBoxWatcher boxes(pi.dwProcessId);
-        WaitForInputIdle(pi.hProcess, 20000);
-        HWND main = nullptr;
-        for (int i = 0; i < 200 && !main; ++i) {
-            main = findMainWindow(pi.dwProcessId);
-            if (!main) Sleep(50);
-        }
+        RunningQuiz quiz(e);
+        HWND main = quiz.main();
         ASSERT_NE(main, nullptr) << "no main window";
-        Sleep(300);
         EXPECT_EQ(textOf(main), e.title);
         HWND score = findControl(main, 32);
         ASSERT_NE(score, nullptr) << "no score label";
@@ -272,17 +308,34 @@ TEST_F(VexalPack, EachExampleStartsAndShowsItsQuiz) {
         int fields = e.questions * e.answers;
         EXPECT_NE(findControl(main, 4000 + fields), nullptr) << "answer field " << fields;
         EXPECT_EQ(findControl(main, 4001 + fields), nullptr) << "answer field " << fields + 1;
-        EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].title << ": " << boxes.seen()[0].text;
-
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "the player did not close";
-            TerminateProcess(pi.hProcess, 1);
+        // Every picture box of a picture quiz holds its picture (JPEG, GIF and PNG alike).
+        for (int q = 1; e.kind == 1 && q <= e.questions; ++q) {
+            HWND box = findControl(main, 9900 + q);
+            ASSERT_NE(box, nullptr) << "picture box " << q;
+            EXPECT_NE(SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "no picture in box " << q;
         }
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        DeleteFileA((dir + e.name + ".txt").c_str());
+        std::vector<MessageBoxWatcher::Seen> boxes = quiz.boxes();
+        EXPECT_TRUE(boxes.empty()) << boxes[0].title << ": " << boxes[0].text;
     }
+}
+
+// A found question of the flags quiz shows its answer picture in place of its
+// picture: PNG (question 1), scrambled JPEG (2) and scrambled GIF (3) alike.
+TEST_F(VexalPack, AnswerPicturesAreRevealed) {
+    RunningQuiz quiz(kExamples[1]);
+    ASSERT_NE(quiz.main(), nullptr);
+    const char* answers[] = {"France", "italie", "ALLEMAGNE"};
+    for (int q = 1; q <= 3; ++q) {
+        HWND box = findControl(quiz.main(), 9900 + q);
+        ASSERT_NE(box, nullptr);
+        LRESULT before = SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0);
+        quiz.answer(q, answers[q - 1]);
+        EXPECT_EQ(textOf(findControl(quiz.main(), 5000 + q)), "BRAVO") << "question " << q;
+        EXPECT_NE(SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0), before) << "question " << q << " kept its picture";
+        EXPECT_TRUE(IsWindowVisible(findControl(quiz.main(), 8000 + q))) << "explanation " << q;
+    }
+    EXPECT_EQ(textOf(findControl(quiz.main(), 32)), " 3 / 6");
+    EXPECT_TRUE(quiz.boxes().empty());
 }
 
 TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
