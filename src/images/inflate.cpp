@@ -332,13 +332,12 @@ inline unsigned entryValue(uint32_t entry, uint64_t saved) {
 inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
     uint8_t* const end = dst + length;
     const uint8_t* src = dst - distance;
-    // Most matches are short: a fixed first stretch of 32 bytes leaves the
-    // loop branch to the long ones.
+    // Most matches are short: a fixed first stretch leaves the loop branch to
+    // the long ones.
     if (distance >= 16) {
         copy16(dst, src);
-        copy16(dst + 16, src + 16);
-        dst += 32;
-        src += 32;
+        dst += 16;
+        src += 16;
         while (dst < end) {
             copy16(dst, src);
             dst += 16;
