@@ -37,10 +37,6 @@ void createPaneState(HWND pane);
 PaneState* paneState(HWND pane);  // null before construction and after WM_DESTROY
 void deletePaneState(HWND pane);
 void recordAnswerControls(HWND pane, int answer, HWND field, HWND verdict);
-// Answer field 4000 + a and verdict label 5000 + a (the recorded handle, or a
-// search by identifier when there is none).
-HWND paneAnswerField(HWND pane, int answer);
-HWND paneVerdictLabel(HWND pane, int answer);
 HBRUSH paneBravoBrush(HWND pane);
 // WM_CTLCOLORSTATIC for `control`: sets up `dc` and returns the brush to paint
 // with, or null for the default colours.

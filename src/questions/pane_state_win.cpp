@@ -1,6 +1,7 @@
 // The question pane's own state: its brush and the handles of its answer
 // fields and verdict labels.
 #include "questions/pane_handlers_win.h"
+#include "questions/question_pane_win.h"
 
 namespace {
 
