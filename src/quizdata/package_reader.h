@@ -35,11 +35,25 @@ struct PackageReport {
 
 // Fills `quiz` (constructed, empty) from the inputs; every problem is recorded in
 // `report` and the quiz keeps what it holds then. `key` is kPackageKeyLength bytes.
+// The inputs are never written: each package is unscrambled in a copy.
+//
+// Expanded data that breaks the format (a text without its "|" or longer than
+// its field, a code without its CR or over 259 bytes, questionCount above 96,
+// data ending before the last field) is treated like data that does not
+// expand: the same message, and nothing of that package is kept. Each package
+// is checked whole before any field of the Quiz is written.
 void loadQuizPackage(Quiz* quiz, const PackageInputs& inputs, const char* key, PackageReport* report);
 
 // The built-in demonstration quiz (used when the quiz package is missing); the
-// caller shows "Reponses non trouvées" first.
+// caller shows "Reponses non trouv\xE9es" first (loadQuizPackage records it).
 void loadDemonstrationQuiz(Quiz* quiz);
 
 // XORs bytes[i] with key[(i - 1) % 21] for i from 1 to count - 1, in place.
 void unscramblePackage(uint8_t* bytes, int count, const char* key);
+
+// Copies the text at `*position` of `data` (`size` bytes) up to the next "|"
+// into `field` (`fieldSize` bytes, NUL-terminated) and leaves `*position` just
+// after that "|". Returns false, with `field` empty and `*position` unchanged,
+// when no "|" follows within fieldSize bytes (the text would not fit) or
+// before the end of the data.
+bool readBarText(const uint8_t* data, int size, int* position, char* field, int fieldSize);

@@ -66,4 +66,5 @@ WEAK void loadQuizPackage(Quiz*, const PackageInputs&, const char*, PackageRepor
 WEAK void loadDemonstrationQuiz(Quiz*) {}
 WEAK bool writeQuizPackage(const Quiz*, const char*, std::vector<uint8_t>*, std::string* e) { *e = "not built"; return false; }
 WEAK bool writeCodesPackage(const Quiz*, const char*, std::vector<uint8_t>*, std::string* e) { *e = "not built"; return false; }
+WEAK bool writeCreditBlock(const char*, const char*, std::vector<uint8_t>*, std::string* e) { *e = "not built"; return false; }
 WEAK bool writeQuizExecutable(const char*, const char*, const std::vector<QuizResource>&, std::string* e) { *e = "not built"; return false; }

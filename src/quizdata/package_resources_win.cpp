@@ -1,0 +1,32 @@
+// The quiz data from a module's "PATCH" resources, with the messages shown as
+// message boxes without owner.
+#include "quizdata/package_resources_win.h"
+
+#include "quizdata/credit_block.h"
+#include "quizdata/package_key.h"
+#include "quizdata/package_reader.h"
+
+namespace {
+
+// A resource that cannot be found or locked counts as missing (size 0).
+ByteSpan findPatchResource(HMODULE module, int number) {
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(number), "PATCH");
+    if (!resource) return ByteSpan{nullptr, 0};
+    DWORD size = SizeofResource(module, resource);
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes || size == 0) return ByteSpan{nullptr, 0};
+    return ByteSpan{static_cast<const uint8_t*>(bytes), size};
+}
+
+}  // namespace
+
+void loadQuizPackageFromModule(Quiz* quiz, HMODULE module) {
+    PackageInputs inputs{ByteSpan{creditBlock, kCreditBlockSize}, findPatchResource(module, 104),
+                         findPatchResource(module, 105)};
+    PackageReport report{};
+    loadQuizPackage(quiz, inputs, packageKey, &report);
+    for (int i = 0; i < report.count; ++i) {
+        MessageBoxA(NULL, report.messages[i].text, report.messages[i].title, MB_OK);
+    }
+}
