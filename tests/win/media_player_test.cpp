@@ -28,10 +28,10 @@ struct MediaFile {
 };
 
 std::vector<unsigned char> mediaBytes(const char* name) {
-    return readWholeFile(sourceDirectory() + "\\tests\\data\\media\\" + name);
+    return readFileBytes(sourceDirectory() + "\\tests\\data\\media\\" + name);
 }
 
-std::vector<unsigned char> fileBytes(const std::string& name) { return readWholeFile(name); }
+std::vector<unsigned char> fileBytes(const std::string& name) { return readFileBytes(name); }
 
 bool fileExists(const std::string& name) {
     DWORD a = GetFileAttributesA(name.c_str());
