@@ -490,6 +490,10 @@ TEST_F(MediaPlayerTest, TheQuestionPaneLaysOutVideoAndAudioQuizzes) {
         pumpMessages();
         EXPECT_FALSE(fileExists("vexal403.WAV"));
         EXPECT_TRUE(fileExists("vexal404.AVI"));
+        if (c.kind == QuizKind::Video) {
+            SendMessageA(h.pane(), WM_CLOSE, 0, 0);  // the audio pane is only destroyed
+            EXPECT_FALSE(fileExists("vexal404.AVI")) << "WM_CLOSE left the file";
+        }
     }
     // Each pane deleted its current file as it was destroyed.
     EXPECT_TRUE(filesHere().empty()) << filesHere()[0];
