@@ -66,3 +66,19 @@ endforeach()
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(tools)
 endif()
+
+# Windows benchmarks: bench/win/*_bench.cpp, plain programs that print their
+# figures (run them by hand through wine-run); the suite runs each once with
+# --smoke. stb's header-only JPEG writer makes their pictures.
+find_path(VEXAL_STB_WRITE_INCLUDE stb_image_write.h PATHS /usr/include PATH_SUFFIXES stb NO_CMAKE_FIND_ROOT_PATH)
+file(GLOB _win_benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/*_bench.cpp)
+foreach(b IN LISTS _win_benches)
+    get_filename_component(n ${b} NAME_WE)
+    add_executable(${n} ${b} ${VEXAL_RC})
+    target_link_libraries(${n} PRIVATE ${VEXAL_WIN_LINK})
+    target_include_directories(${n} PRIVATE ${VEXAL_STB_WRITE_INCLUDE})
+    target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
+    add_dependencies(${n} vexal)
+    add_test(NAME win.bench.${n} COMMAND ${n} --smoke)
+    set_tests_properties(win.bench.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
+endforeach()

@@ -6,14 +6,6 @@
 
 #include "images/inflate.h"
 
-#if !__has_include("images/inflate.cpp")
-// TEMPORARY until inflate lands in this tree (removed with it): refuses every
-// stream, so that the programs link; tests supply a working stand-in.
-__attribute__((weak)) InflateStatus inflateZlib(const InflateSegment*, size_t, uint8_t*, size_t, size_t*) {
-    return InflateStatus::InputEnded;
-}
-#endif
-
 const PngPass kAdam7Passes[7] = {
     {0, 0, 3, 3}, {4, 0, 3, 3}, {0, 4, 2, 3}, {2, 0, 2, 2}, {0, 2, 1, 2}, {1, 0, 1, 1}, {0, 1, 0, 1},
 };

@@ -91,42 +91,21 @@ void unfilterPaethBytes(const uint8_t* __restrict src, const uint8_t* __restrict
 }
 
 #if VEXAL_PNG_SSE2
-// A pixel of B bytes in the low bytes of a register; fixed-size copies compile
-// to plain loads and stores and never touch bytes past the pixel.
-template <size_t B>
-inline __m128i loadPixel(const uint8_t* p) {
+// W bytes of a row in the low bytes of a register. Inside a row a pixel of B
+// bytes is moved W >= B bytes wide (4 or 8: one plain load or store), the bytes
+// past it being the next pixel's, which the next step overwrites; the row's last
+// pixels move exactly B bytes so nothing past the row is touched.
+template <size_t W>
+inline __m128i loadBytes(const uint8_t* p) {
     uint64_t v = 0;
-    std::memcpy(&v, p, B);
+    std::memcpy(&v, p, W);
     return _mm_cvtsi64_si128(static_cast<long long>(v));
 }
 
-template <size_t B>
-inline void storePixel(uint8_t* p, __m128i v) {
+template <size_t W>
+inline void storeBytes(uint8_t* p, __m128i v) {
     uint64_t x = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
-    std::memcpy(p, &x, B);
-}
-
-template <size_t B>
-void unfilterSubPixels(const uint8_t* __restrict src, uint8_t* __restrict out, size_t n) {
-    __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += B) {
-        a = _mm_add_epi8(loadPixel<B>(src + i), a);
-        storePixel<B>(out + i, a);
-    }
-}
-
-template <size_t B>
-void unfilterAveragePixels(const uint8_t* __restrict src, const uint8_t* __restrict prev, uint8_t* __restrict out,
-                           size_t n) {
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += B) {
-        __m128i b = loadPixel<B>(prev + i);
-        // floor((a + b) / 2): the rounding-up average less the carried low bit
-        __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-        a = _mm_add_epi8(loadPixel<B>(src + i), average);
-        storePixel<B>(out + i, a);
-    }
+    std::memcpy(p, &x, W);
 }
 
 inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
@@ -135,34 +114,78 @@ inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-template <size_t B>
-void unfilterPaethPixels(const uint8_t* __restrict src, const uint8_t* __restrict prev, uint8_t* __restrict out,
-                         size_t n) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lowByte = _mm_set1_epi16(0xFF);
-    __m128i a = zero, c = zero;  // left and upper-left, one 16-bit lane a byte
-    for (size_t i = 0; i < n; i += B) {
-        __m128i b = _mm_unpacklo_epi8(loadPixel<B>(prev + i), zero);
-        __m128i x = _mm_unpacklo_epi8(loadPixel<B>(src + i), zero);
-        __m128i pa = _mm_sub_epi16(b, c);
-        __m128i pb = _mm_sub_epi16(a, c);
-        __m128i pc = abs16(_mm_add_epi16(pa, pb));
-        pa = abs16(pa);
-        pb = abs16(pb);
-        __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        __m128i predicted = select(_mm_cmpeq_epi16(pb, smallest), b, c);
-        predicted = select(_mm_cmpeq_epi16(pa, smallest), a, predicted);
-        a = _mm_and_si128(_mm_add_epi16(x, predicted), lowByte);
-        c = b;
-        storePixel<B>(out + i, _mm_packus_epi16(a, a));
+// The left pixel (and for Paeth the upper-left one) carried along a row.
+struct Carry {
+    __m128i a = _mm_setzero_si128();
+    __m128i c = _mm_setzero_si128();
+};
+
+template <size_t B, size_t W>
+void subRun(const uint8_t* __restrict src, uint8_t* __restrict out, size_t i, size_t end, Carry* k) {
+    __m128i a = k->a;
+    for (; i < end; i += B) {
+        a = _mm_add_epi8(loadBytes<W>(src + i), a);
+        storeBytes<W>(out + i, a);
     }
+    k->a = a;
+}
+
+template <size_t B, size_t W>
+void averageRun(const uint8_t* __restrict src, const uint8_t* __restrict prev, uint8_t* __restrict out, size_t i,
+                size_t end, Carry* k) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i a = k->a;
+    for (; i < end; i += B) {
+        __m128i b = loadBytes<W>(prev + i);
+        // floor((a + b) / 2): the rounding-up average less the carried low bit
+        __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        a = _mm_add_epi8(loadBytes<W>(src + i), average);
+        storeBytes<W>(out + i, a);
+    }
+    k->a = a;
+}
+
+// Paeth in 16-bit lanes. Only the distances from the left pixel depend on the
+// previous step; the choice is made with two comparisons against |b - c|.
+template <size_t B, size_t W>
+void paethRun(const uint8_t* __restrict src, const uint8_t* __restrict prev, uint8_t* __restrict out, size_t i,
+              size_t end, Carry* k) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = k->a, c = k->c;
+    for (; i < end; i += B) {
+        __m128i b = _mm_unpacklo_epi8(loadBytes<W>(prev + i), zero);
+        __m128i x = _mm_unpacklo_epi8(loadBytes<W>(src + i), zero);
+        __m128i bc = _mm_sub_epi16(b, c);
+        __m128i ac = _mm_sub_epi16(a, c);
+        __m128i pa = abs16(bc);
+        __m128i pb = abs16(ac);
+        __m128i pc = abs16(_mm_add_epi16(bc, ac));
+        __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        __m128i upOrCorner = select(_mm_cmpgt_epi16(pb, pc), c, b);
+        // Adding bytewise keeps each lane's high byte 0: the sum wraps at 256 by itself.
+        a = _mm_add_epi8(x, select(notLeft, upOrCorner, a));
+        c = b;
+        storeBytes<W>(out + i, _mm_packus_epi16(a, a));
+    }
+    k->a = a;
+    k->c = c;
 }
 
 template <size_t B>
 void unfilterPixels(unsigned filter, const uint8_t* src, const uint8_t* prev, uint8_t* out, size_t n) {
-    if (filter == 1) unfilterSubPixels<B>(src, out, n);
-    else if (filter == 3) unfilterAveragePixels<B>(src, prev, out, n);
-    else unfilterPaethPixels<B>(src, prev, out, n);
+    constexpr size_t W = B <= 4 ? 4 : 8;
+    size_t wide = n >= W ? ((n - W) / B + 1) * B : 0;  // pixels starting before this can move W bytes
+    Carry k;
+    if (filter == 1) {
+        subRun<B, W>(src, out, 0, wide, &k);
+        subRun<B, B>(src, out, wide, n, &k);
+    } else if (filter == 3) {
+        averageRun<B, W>(src, prev, out, 0, wide, &k);
+        averageRun<B, B>(src, prev, out, wide, n, &k);
+    } else {
+        paethRun<B, W>(src, prev, out, 0, wide, &k);
+        paethRun<B, B>(src, prev, out, wide, n, &k);
+    }
 }
 #endif
 
@@ -201,87 +224,110 @@ bool unfilterRow(unsigned filter, const uint8_t* src, const uint8_t* prev, uint8
 
 // ---- Conversions -------------------------------------------------------------
 
-// A row of `width` pixels of unfiltered PNG data into packed bitmap pixels.
-void convertRow(Conversion conversion, const uint8_t* __restrict in, uint8_t* __restrict out, size_t width) {
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// 2-bit samples or indices of a row into 4-bit ones, packed.
+void twoToFour(const uint8_t* __restrict in, uint8_t* __restrict out, size_t width) {
+    size_t whole = width / 4;
+    for (size_t i = 0; i < whole; ++i) {
+        unsigned v = in[i];
+        out[2 * i] = static_cast<uint8_t>(((v >> 2) & 0x30) | ((v >> 4) & 0x03));
+        out[2 * i + 1] = static_cast<uint8_t>(((v << 2) & 0x30) | (v & 0x03));
+    }
+    if (width % 4) {
+        unsigned v = in[whole];
+        out[2 * whole] = static_cast<uint8_t>(((v >> 2) & 0x30) | ((v >> 4) & 0x03));
+        if (width % 4 == 3) out[2 * whole + 1] = static_cast<uint8_t>((v << 2) & 0x30);
+    }
+}
+
+// A row of `count` unfiltered pixels into bitmap pixels of 8 bits or more, the
+// first at `out` and each next `step` bytes further: the pixel size for a whole
+// row (Packed), 2^shift pixel sizes for an Adam7 pass.
+template <bool Packed>
+void convertPixels(Conversion conversion, const uint8_t* __restrict in, uint8_t* __restrict out, size_t count,
+                   size_t step) {
     switch (conversion) {
-    case Conversion::Copy:
-        break;  // rows are unfiltered in place of a conversion
-    case Conversion::TwoToFour: {
-        size_t whole = width / 4;
-        for (size_t i = 0; i < whole; ++i) {
-            unsigned v = in[i];
-            out[2 * i] = static_cast<uint8_t>(((v >> 2) & 0x30) | ((v >> 4) & 0x03));
-            out[2 * i + 1] = static_cast<uint8_t>(((v << 2) & 0x30) | (v & 0x03));
+    case Conversion::Copy:  // 8-bit grey or indices
+        if (Packed) {
+            std::memcpy(out, in, count);
+        } else {
+            for (size_t i = 0; i < count; ++i) out[i * step] = in[i];
         }
-        if (width % 4) {
-            unsigned v = in[whole];
-            out[2 * whole] = static_cast<uint8_t>(((v >> 2) & 0x30) | ((v >> 4) & 0x03));
-            if (width % 4 == 3) out[2 * whole + 1] = static_cast<uint8_t>((v << 2) & 0x30);
+        break;
+    case Conversion::TwoToFour:
+        break;  // below 8 bits: twoToFour
+    case Conversion::Every2nd:
+        for (size_t i = 0; i < count; ++i) out[i * (Packed ? 1 : step)] = in[2 * i];
+        break;
+    case Conversion::Every4th:
+        for (size_t i = 0; i < count; ++i) out[i * (Packed ? 1 : step)] = in[4 * i];
+        break;
+    case Conversion::Rgb8: {
+        // R G B and the next byte, byte-swapped and shifted: B G R 0. In a whole
+        // row the fourth byte lands on the next pixel, written right after.
+        size_t i = 0;
+        if (Packed) {
+            for (; i + 1 < count; ++i) store32(out + 3 * i, __builtin_bswap32(load32(in + 3 * i)) >> 8);
+        }
+        for (; i < count; ++i) {
+            uint8_t* to = out + i * (Packed ? 3 : step);
+            to[0] = in[3 * i + 2];
+            to[1] = in[3 * i + 1];
+            to[2] = in[3 * i];
         }
         break;
     }
-    case Conversion::Every2nd:
-        for (size_t i = 0; i < width; ++i) out[i] = in[2 * i];
-        break;
-    case Conversion::Every4th:
-        for (size_t i = 0; i < width; ++i) out[i] = in[4 * i];
-        break;
-    case Conversion::Rgb8:
-        for (size_t i = 0; i < width; ++i) {
-            out[3 * i] = in[3 * i + 2];
-            out[3 * i + 1] = in[3 * i + 1];
-            out[3 * i + 2] = in[3 * i];
-        }
-        break;
     case Conversion::Rgb16:
-        for (size_t i = 0; i < width; ++i) {
-            out[3 * i] = in[6 * i + 4];
-            out[3 * i + 1] = in[6 * i + 2];
-            out[3 * i + 2] = in[6 * i];
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* to = out + i * (Packed ? 3 : step);
+            to[0] = in[6 * i + 4];
+            to[1] = in[6 * i + 2];
+            to[2] = in[6 * i];
         }
         break;
     case Conversion::Rgba8:
-        for (size_t i = 0; i < width; ++i) {
-            uint32_t v;
-            std::memcpy(&v, in + 4 * i, 4);  // little-endian: A B G R from the top
-            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-            std::memcpy(out + 4 * i, &v, 4);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v = load32(in + 4 * i);  // little-endian: A B G R from the top
+            store32(out + i * (Packed ? 4 : step), (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16));
         }
         break;
     case Conversion::Rgba16:
-        for (size_t i = 0; i < width; ++i) {
-            out[4 * i] = in[8 * i + 4];
-            out[4 * i + 1] = in[8 * i + 2];
-            out[4 * i + 2] = in[8 * i];
-            out[4 * i + 3] = in[8 * i + 6];
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* to = out + i * (Packed ? 4 : step);
+            to[0] = in[8 * i + 4];
+            to[1] = in[8 * i + 2];
+            to[2] = in[8 * i];
+            to[3] = in[8 * i + 6];
         }
         break;
     }
 }
 
-// The packed pixels of one Adam7 pass row placed at columns x0, x0 + step, ...
-// of a bitmap row. Below 8 bits the bitmap row was cleared and pixels are ORed in.
-void placePassRow(const uint8_t* packed, uint8_t* row, size_t count, unsigned x0, unsigned shift, unsigned bits) {
+// Packed 1- or 4-bit pixels of an Adam7 pass row ORed into a cleared bitmap row
+// at columns x0, x0 + 2^shift, ...
+void placeSubBytePixels(const uint8_t* packed, uint8_t* row, size_t count, unsigned x0, unsigned shift,
+                        unsigned bits) {
     if (bits == 1) {
         for (size_t i = 0; i < count; ++i) {
             unsigned v = (packed[i >> 3] >> (7 - (i & 7))) & 1;
             size_t x = x0 + (i << shift);
             row[x >> 3] |= static_cast<uint8_t>(v << (7 - (x & 7)));
         }
-    } else if (bits == 4) {
+    } else {
         for (size_t i = 0; i < count; ++i) {
             unsigned v = (packed[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
             size_t x = x0 + (i << shift);
             row[x >> 1] |= static_cast<uint8_t>(v << ((x & 1) ? 0 : 4));
         }
-    } else {
-        size_t bytes = bits / 8;
-        size_t step = bytes << shift;
-        uint8_t* to = row + x0 * bytes;
-        for (size_t i = 0; i < count; ++i, to += step) std::memcpy(to, packed + i * bytes, bytes);
     }
 }
-
 
 }  // namespace
 
@@ -345,8 +391,11 @@ PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format,
     const uint8_t* in = decoder->imageData;
     const size_t stride = format->stride;
 
+    const unsigned outBits = layout.outputBits;
+    const size_t pixelBytes = outBits / 8;  // 0 below 8 bits
     if (!adam7) {
         std::memset(prev, 0, fullRow);
+        // Copies are unfiltered straight into the bitmap, the row above serving as `prev`.
         const bool direct = layout.conversion == Conversion::Copy;
         uint8_t* row = pixels;
         for (uint32_t y = 0; y < decoder->height; ++y, row += stride, in += fullRow + 1) {
@@ -354,18 +403,19 @@ PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format,
             if (!unfilterRow(in[0], in + 1, prev, target, fullRow, bpp)) return PngError::BadData;
             if (direct) {
                 prev = row;
-            } else {
-                convertRow(layout.conversion, target, row, decoder->width);
-                uint8_t* t = prev;
-                prev = cur;
-                cur = t;
+                continue;
             }
+            if (outBits < 8) twoToFour(cur, row, decoder->width);
+            else convertPixels<true>(layout.conversion, cur, row, decoder->width, pixelBytes);
+            uint8_t* t = prev;
+            prev = cur;
+            cur = t;
         }
         return PngError::Ok;
     }
 
     uint8_t* packed = work + 2 * fullRow;
-    if (layout.outputBits < 8) std::memset(pixels, 0, static_cast<size_t>(format->size));
+    if (outBits < 8) std::memset(pixels, 0, static_cast<size_t>(format->size));
     for (const PngPass& pass : kAdam7Passes) {
         uint32_t columns = pngPassExtent(decoder->width, pass.x0, pass.xShift);
         uint32_t rows = pngPassExtent(decoder->height, pass.y0, pass.yShift);
@@ -374,13 +424,16 @@ PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format,
         std::memset(prev, 0, rowBytes);
         for (uint32_t r = 0; r < rows; ++r, in += rowBytes + 1) {
             if (!unfilterRow(in[0], in + 1, prev, cur, rowBytes, bpp)) return PngError::BadData;
-            const uint8_t* converted = cur;
-            if (layout.conversion != Conversion::Copy) {
-                convertRow(layout.conversion, cur, packed, columns);
-                converted = packed;
-            }
             uint8_t* row = pixels + (size_t(pass.y0) + (size_t(r) << pass.yShift)) * stride;
-            placePassRow(converted, row, columns, pass.x0, pass.xShift, layout.outputBits);
+            if (outBits >= 8) {
+                convertPixels<false>(layout.conversion, cur, row + pass.x0 * pixelBytes, columns,
+                                     pixelBytes << pass.xShift);
+            } else if (layout.conversion == Conversion::TwoToFour) {
+                twoToFour(cur, packed, columns);
+                placeSubBytePixels(packed, row, columns, pass.x0, pass.xShift, outBits);
+            } else {
+                placeSubBytePixels(cur, row, columns, pass.x0, pass.xShift, outBits);
+            }
             uint8_t* t = prev;
             prev = cur;
             cur = t;

@@ -15,37 +15,6 @@
 #include "images/png_decoder.h"
 #include "images/png_rows.h"
 
-#if !__has_include("images/inflate.cpp")
-// Until the project's own inflate is in the tree, zlib stands in for it.
-InflateStatus inflateZlib(const InflateSegment* segments, size_t segmentCount, uint8_t* out, size_t outCapacity,
-                          size_t* written) {
-    std::vector<uint8_t> in;
-    for (size_t s = 0; s < segmentCount; ++s) in.insert(in.end(), segments[s].data, segments[s].data + segments[s].size);
-    // The header by the interface's rules (no check value, no dictionary); the
-    // rest raw, so the Adler-32 goes unchecked.
-    if (in.size() < 2) return InflateStatus::InputEnded;
-    if ((in[0] & 15) != 8 || (in[0] >> 4) > 7 || (in[1] & 0x20)) return InflateStatus::BadHeader;
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return InflateStatus::BadHeader;
-    z.next_in = in.data() + 2;
-    z.avail_in = static_cast<uInt>(in.size() - 2);
-    z.next_out = out;
-    z.avail_out = static_cast<uInt>(outCapacity);
-    int ret = inflate(&z, Z_FINISH);
-    *written = outCapacity - z.avail_out;
-    if (ret != Z_STREAM_END && z.avail_out == 0) {  // full: more to come, or only the checksum?
-        uint8_t extra;
-        z.next_out = &extra;
-        z.avail_out = 1;
-        ret = inflate(&z, Z_FINISH);
-        if (z.avail_out == 0) ret = Z_BUF_ERROR - 100;
-    }
-    inflateEnd(&z);
-    if (ret == Z_STREAM_END) return InflateStatus::Ok;
-    if (ret == Z_BUF_ERROR - 100) return InflateStatus::OutputFull;
-    return ret == Z_BUF_ERROR ? InflateStatus::InputEnded : InflateStatus::BadHeader;
-}
-#endif
 
 namespace {
 

@@ -1,0 +1,109 @@
+// Picture resources into bitmaps fitted to a box (see image_loader_win.h).
+#include "images/image_loader_win.h"
+
+#include <ole2.h>
+#include <olectl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "images/png_bitmap_win.h"
+#include "shell/scoped_win.h"
+
+namespace {
+
+// `IMG` numbers above this are stored with each byte's 4-bit halves exchanged.
+constexpr int kLastPlainNumber = 10000;
+
+// JPEG or GIF bytes decoded through the OLE picture loader, copied first into the
+// stream's own block (halves exchanged on the way when `swapHalves`), so the
+// caller's bytes are never changed.
+HBITMAP decodePicture(const uint8_t* bytes, size_t length, bool swapHalves) {
+    HRESULT com = CoInitialize(nullptr);
+    HBITMAP copy = nullptr;
+    HGLOBAL block = length <= 0x7FFFFFFF ? GlobalAlloc(GMEM_FIXED, length ? length : 1) : nullptr;
+    IStream* stream = nullptr;
+    if (block) {
+        uint8_t* to = static_cast<uint8_t*>(block);  // a fixed block's handle is its address
+        if (swapHalves) {
+            for (size_t i = 0; i < length; ++i) to[i] = static_cast<uint8_t>((bytes[i] << 4) | (bytes[i] >> 4));
+        } else if (length) {
+            std::memcpy(to, bytes, length);
+        }
+        if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {  // the stream frees the block
+            stream = nullptr;
+            GlobalFree(block);
+        }
+    }
+    IPicture* picture = nullptr;
+    if (stream && SUCCEEDED(OleLoadPicture(stream, static_cast<LONG>(length), FALSE, IID_IPicture,
+                                           reinterpret_cast<void**>(&picture))) && picture) {
+        OLE_HANDLE handle = 0;
+        picture->get_Handle(&handle);
+        // The picture deletes its own bitmap; the caller gets an independent copy.
+        copy = static_cast<HBITMAP>(CopyImage(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(handle)), IMAGE_BITMAP,
+                                              0, 0, 0));
+        if (!copy) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s plante avec l'erreur : %d\n", "CopyImage",
+                          static_cast<int>(GetLastError()));
+            MessageBoxA(nullptr, text, "Information", MB_ICONINFORMATION);
+        }
+        picture->Release();
+    }
+    if (stream) stream->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return copy;
+}
+
+}  // namespace
+
+HBITMAP loadPicture(const void* bytes, size_t length) {
+    return decodePicture(static_cast<const uint8_t*>(bytes), length, false);
+}
+
+HBITMAP loadImage(HMODULE module, int number, const char* typeName, int boxWidth, int boxHeight) {
+    // Resource numbers are 16-bit; 0 would be no name at all.
+    if (number <= 0 || number > 0xFFFF) return nullptr;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(number), typeName);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    if (!loaded) return loadPngResource(module, number, boxWidth, boxHeight);
+    const void* bytes = LockResource(loaded);
+    DWORD length = SizeofResource(module, found);
+    HBITMAP picture = bytes ? decodePicture(static_cast<const uint8_t*>(bytes), length, number > kLastPlainNumber)
+                            : nullptr;
+    FreeResource(loaded);
+    return fitBitmap(picture, boxWidth, boxHeight);
+}
+
+HBITMAP fitBitmap(HBITMAP bitmap, int boxWidth, int boxHeight) {
+    if (!bitmap) return nullptr;
+    ScopedBitmap source(bitmap);
+    BITMAP info;
+    if (!GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return nullptr;
+    const int width = info.bmWidth, height = info.bmHeight;
+
+    // 80-bit extended arithmetic, the height's quotient unless the width's is
+    // smaller; the products are truncated (45 x 50 gives 233 x 260).
+    long double byWidth = static_cast<long double>(boxWidth) / width;
+    long double byHeight = static_cast<long double>(boxHeight) / height;
+    long double scale = byHeight > byWidth ? byWidth : byHeight;
+    long double scaledWidth = width * scale, scaledHeight = height * scale;
+    // A sliver too thin for the box keeps one pixel instead of vanishing.
+    int newWidth = scaledWidth >= 1 ? static_cast<int>(scaledWidth) : 1;
+    int newHeight = scaledHeight >= 1 ? static_cast<int>(scaledHeight) : 1;
+
+    ScopedScreenDC screen;
+    ScopedMemoryDC from(screen.get()), to(screen.get());
+    ScopedBitmap fitted(screen ? CreateCompatibleBitmap(screen.get(), newWidth, newHeight) : nullptr);
+    if (!fitted || !from || !to) return nullptr;
+    {
+        ScopedSelectObject fromSelection(from.get(), source.get());
+        ScopedSelectObject toSelection(to.get(), fitted.get());
+        if (!fromSelection.ok() || !toSelection.ok()) return nullptr;
+        SetStretchBltMode(to.get(), HALFTONE);
+        SetBrushOrgEx(to.get(), 0, 0, nullptr);
+        StretchBlt(to.get(), 0, 0, newWidth, newHeight, from.get(), 0, 0, width, height, SRCCOPY);
+    }
+    return fitted.release();
+}
