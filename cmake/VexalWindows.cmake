@@ -48,7 +48,9 @@ foreach(t IN LISTS _win_tests)
     target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
     add_dependencies(${n} vexal)
     add_test(NAME win.${n} COMMAND ${n})
-    set_tests_properties(win.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
+    # Keyboard focus belongs to the one X display: window tests take turns.
+    set_tests_properties(win.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
+                         RESOURCE_LOCK display)
 endforeach()
 
 # Windows benchmarks: each bench/win/*_bench_win.cpp is a program run by hand
