@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "evaluation/answer_numbering.h"
 #include "quizdata/quiz.h"
 
 constexpr int kAnswerFieldBase = 4000;
@@ -79,7 +80,7 @@ void saveAnswers(Quiz* quiz) {
     if (!name[0]) return;
 
     std::string content;
-    int fields = quiz->answersPerQuestion * quiz->questionCount;
+    int fields = answersPerQuestionOf(quiz) * questionCountOf(quiz);
     for (int n = 1; n <= fields; ++n) {
         char text[260] = "";
         HWND field = GetDlgItem(pane, kAnswerFieldBase + n);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "evaluation/answer_checker.h"
+#include "evaluation/answer_numbering.h"
 #include "questions/picture_hiding_win.h"
 #include "quizdata/quiz.h"
 
@@ -14,12 +15,12 @@ constexpr int kVerdictLabelBase = 5000;
 // Number of questions whose verdict labels all read "BRAVO". The labels are
 // the record: the solved flags play no part.
 static int countFoundQuestions(const Quiz* quiz, HWND pane) {
-    int perQuestion = quiz->answersPerQuestion;
+    int perQuestion = answersPerQuestionOf(quiz);
     int found = 0;
-    for (int q = 1; q <= quiz->questionCount; ++q) {
+    for (int q = 1; q <= questionCountOf(quiz); ++q) {
         int right = 0;
         int first = perQuestion == 2 ? kVerdictLabelBase + 2 * q - 1 : kVerdictLabelBase + q;
-        for (int k = 0; k < perQuestion && k < 2; ++k) {
+        for (int k = 0; k < perQuestion; ++k) {
             char verdict[255] = "";
             GetDlgItemTextA(pane, first + k, verdict, sizeof verdict);
             if (lstrcmpA(verdict, kVerdictRight) == 0) ++right;
@@ -35,7 +36,7 @@ int refreshScore(Quiz* quiz, HWND pane) {
     std::snprintf(score, sizeof score, " %d / %d", found, quiz->questionCount);
     SetDlgItemTextA(quiz->headerPane, kScoreLabel, score);
     // Each count has its own complete code; none for zero found.
-    const char* code = found >= 1 && found <= kMaxQuestions ? quiz->codes[found - 1] : "      ";
+    const char* code = found >= 1 ? quiz->codes[found - 1] : "      ";
     SetDlgItemTextA(quiz->headerPane, kCodeField, code);
     return relayoutRows(quiz);
 }

@@ -2,6 +2,7 @@
 #include "evaluation/verdict_application_win.h"
 
 #include "evaluation/answer_checker.h"
+#include "evaluation/answer_numbering.h"
 #include "evaluation/score_display_win.h"
 #include "images/image_loader_win.h"
 #include "quizdata/quiz.h"
@@ -25,7 +26,7 @@ static void showControl(HWND pane, int id, int command) {
 // Index of the question of field `fieldId` (0 for the first) and which of its
 // answers the field holds (0 first, 1 second).
 static void locateField(const Quiz* quiz, int fieldId, int* index, int* answer) {
-    if (quiz->answersPerQuestion == 2) {
+    if (answersPerQuestionOf(quiz) == 2) {
         *index = (fieldId - 3999) / 2 - 1;
         *answer = fieldId % 2 == 0 ? 1 : 0;
     } else {
@@ -41,9 +42,9 @@ static const char* expectedAnswer(const Question* question, int answer) {
 // The question is solved when every one of its fields' current texts matches
 // its expected answer, whatever the other fields' labels still show.
 static bool allAnswersMatch(const Quiz* quiz, HWND pane, const Question* question, int index) {
-    int perQuestion = quiz->answersPerQuestion;
+    int perQuestion = answersPerQuestionOf(quiz);
     int matching = 0;
-    for (int k = 0; k < perQuestion && k < 2; ++k) {
+    for (int k = 0; k < perQuestion; ++k) {
         char expected[kTextSize];
         lstrcpynA(expected, expectedAnswer(question, k), sizeof expected);
         upcaseAscii(expected);
@@ -87,14 +88,14 @@ static void revealSolvedQuestion(const Quiz* quiz, HWND pane, int index) {
 // RevealMode::AllAtEnd: every explanation appears once every verdict label is "BRAVO".
 static void finalReveal(Quiz* quiz, HWND pane) {
     if (quiz->revealMode != static_cast<int32_t>(RevealMode::AllAtEnd) || quiz->allRevealed != 0) return;
-    int labels = quiz->questionCount * quiz->answersPerQuestion;
+    int labels = questionCountOf(quiz) * answersPerQuestionOf(quiz);
     for (int n = 1; n <= labels; ++n) {
         char verdict[260] = "";
         GetDlgItemTextA(pane, kVerdictLabelBase + n, verdict, sizeof verdict);
         if (!isRight(verdict)) return;
     }
     quiz->allRevealed = 1;
-    for (int i = 0; i < quiz->questionCount; ++i) showControl(pane, kExplanationBase + i, SW_SHOWNORMAL);
+    for (int i = 0; i < questionCountOf(quiz); ++i) showControl(pane, kExplanationBase + i, SW_SHOWNORMAL);
 }
 
 void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {

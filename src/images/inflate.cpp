@@ -13,12 +13,21 @@ namespace {
 // ---------------------------------------------------------------------------
 // Decode table entries, 32 bits:
 //   bits 0-7    bits to consume: code length plus extra bits (a subtable link: the root bits)
-//   bits 8-11   code length alone, where the extra bits start (a link: the subtable's index bits)
+//   bits 8-11   code length alone, where the extra bits start (a link: the subtable's index bits;
+//               literals: how many, 1 or 2)
 //   bit 12      end of block
 //   bit 13      subtable link
 //   bit 14      exceptional: a link, the end of block, or a code that stands for no symbol
 //   bit 15      literal
-//   bits 16-31  the literal byte, the length or distance base, or the subtable's offset
+//   bits 16-31  the literal byte(s), first in bits 16-23; the length or distance base; or the
+//               subtable's offset
+// A root entry holds two literals when both codes fit in the root bits: one
+// lookup then yields two bytes, which halves the chain of dependent lookups
+// that bounds the speed on literal-heavy data. A root length entry whose code
+// and extra bits fit in the root bits holds the final length (its code-length
+// field then equals its bit count); other length entries, in the root or in a
+// subtable, are marked exceptional and carry the base. An exceptional entry
+// with value 0 and no link or end-of-block flag stands for no symbol.
 constexpr uint32_t kLiteral = 1u << 15;
 constexpr uint32_t kExceptional = 1u << 14;
 constexpr uint32_t kSubtable = 1u << 13;
@@ -73,7 +82,8 @@ enum class CodeKind { Precode, Litlen, Distance };
 // behind it, one level of subtables for longer codes. Returns false for a set
 // of lengths that makes no usable code (see inflate_notes.md).
 constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits, const uint8_t* lens,
-                          unsigned count, const uint32_t* symbolEntries, CodeKind kind) {
+                          unsigned count, const uint32_t* symbolEntries, CodeKind kind,
+                          uint16_t* literalCodes = nullptr) {
     unsigned lenCount[16] = {};
     for (unsigned s = 0; s < count; ++s) lenCount[lens[s]]++;
     unsigned maxLen = 15;
@@ -89,8 +99,10 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
         // Incomplete: only an empty distance code or a single 1-bit code (zlib's rule).
         bool usable = kind != CodeKind::Precode && (maxLen == 1 || (maxLen == 0 && kind == CodeKind::Distance));
         if (!usable) return false;
-        for (unsigned i = 0; i < rootSize; ++i) table[i] = kExceptional | (1u << 8) | 1;  // the unused 1-bit code
-        if (maxLen == 0) return true;
+        if (maxLen == 0) {
+            for (unsigned i = 0; i < rootSize; ++i) table[i] = kExceptional;  // no codes at all
+            return true;
+        }
     }
 
     unsigned offset[16] = {};
@@ -104,43 +116,127 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
         }
     }
 
+    // Literals count themselves in bits 8-11; others keep their code length
+    // there. Lengths are exceptional unless the root fills their extra bits in.
+    auto isLength = [&](unsigned sym) { return kind == CodeKind::Litlen && sym > 256 && sym < 286; };
+    auto entryFor = [&](unsigned sym, unsigned len) {
+        const uint32_t base = symbolEntries[sym];
+        return base + (((base & kLiteral) ? 1u : len) << 8) + len + (isLength(sym) ? kExceptional : 0);
+    };
+    // Next code of the same or a greater length, bits reversed: flip the
+    // highest zero bit below the length, clear the bits above it.
+    auto nextCode = [](unsigned code, unsigned len) {
+        const unsigned zeros = ~code & ((1u << len) - 1);
+        if (zeros == 0) return 0u;  // that was the last code
+        const unsigned top = 31u - unsigned(__builtin_clz(zeros));
+        return (code & ((1u << top) - 1)) | (1u << top);
+    };
+
+    // Root codes by increasing length into a table that doubles as the length
+    // grows: copying its first half repeats every shorter code in the new half,
+    // so each code is written once. Lengths whose extra bits are folded in
+    // differ from slot to slot; they are written when the root is complete.
     unsigned code = 0;  // the current code, bits reversed (the order they arrive in)
+    unsigned i = 0;
+    unsigned tableBits = 1;
+    // Until a code covers them, slots hold "no symbol" (1 bit: all that is left
+    // uncovered of an incomplete code is the other half of a single 1-bit code).
+    table[0] = table[1] = kExceptional | (1u << 8) | 1;
+    uint16_t folded[32] = {}, foldedCode[32] = {};
+    unsigned foldedCount = 0;
+    const unsigned rootMax = maxLen < rootBits ? maxLen : rootBits;
+    for (unsigned len = 1; len <= rootBits; ++len) {
+        if (len > tableBits) {
+            for (unsigned j = 0; j < (1u << tableBits); ++j) table[j + (1u << tableBits)] = table[j];
+            ++tableBits;
+        }
+        if (len > rootMax) continue;
+        for (; i < used && lens[sorted[i]] == len; ++i) {
+            const unsigned sym = sorted[i];
+            uint32_t entry = entryFor(sym, len);
+            if (isLength(sym)) {
+                const unsigned extra = symbolEntries[sym] & 0xff;
+                if (extra == 0) {
+                    entry &= ~kExceptional;  // no extra bits: final as it stands
+                } else if (len + extra <= rootBits) {
+                    folded[foldedCount] = uint16_t(sym);
+                    foldedCode[foldedCount++] = uint16_t(code);
+                }
+            } else if (literalCodes && sym < 256) {
+                literalCodes[sym] = uint16_t(code);
+            }
+            table[code] = entry;
+            code = nextCode(code, len);
+        }
+    }
+    for (unsigned f = 0; f < foldedCount; ++f) {
+        // The slots for this code differ in the bits after it: its extra bits.
+        const unsigned sym = folded[f], len = lens[sym];
+        const uint32_t extra = symbolEntries[sym] & 0xff, base = symbolEntries[sym] >> 16, bits = len + extra;
+        for (unsigned j = foldedCode[f]; j < rootSize; j += 1u << len)
+            table[j] = ((base + ((j >> len) & ((1u << extra) - 1))) << 16) | (bits << 8) | bits;
+    }
+
+    // Longer codes go to subtables behind their root prefix.
     unsigned nextFree = rootSize;
     unsigned prefix = ~0u, subStart = 0, subBits = 0;
-    for (unsigned i = 0; i < used; ++i) {
+    for (; i < used; ++i) {
         const unsigned sym = sorted[i];
         const unsigned len = lens[sym];
-        if (len <= rootBits) {
-            const uint32_t entry = symbolEntries[sym] + (len << 8) + len;
-            for (unsigned j = code; j < rootSize; j += 1u << len) table[j] = entry;
-        } else {
-            if ((code & (rootSize - 1)) != prefix) {
-                // A new subtable: wide enough for every remaining code under this prefix.
-                prefix = code & (rootSize - 1);
-                unsigned bits = len - rootBits;
-                int left = 1 << bits;
-                while (bits + rootBits < maxLen) {
-                    left -= int(lenCount[bits + rootBits]);
-                    if (left <= 0) break;
-                    ++bits;
-                    left <<= 1;
-                }
-                if (nextFree + (1u << bits) > capacity) return false;
-                subStart = nextFree;
-                subBits = bits;
-                nextFree += 1u << bits;
-                table[prefix] = kExceptional | kSubtable | (subStart << 16) | (bits << 8) | rootBits;
+        if ((code & (rootSize - 1)) != prefix) {
+            // A new subtable: wide enough for every remaining code under this prefix.
+            prefix = code & (rootSize - 1);
+            unsigned bits = len - rootBits;
+            int left = 1 << bits;
+            while (bits + rootBits < maxLen) {
+                left -= int(lenCount[bits + rootBits]);
+                if (left <= 0) break;
+                ++bits;
+                left <<= 1;
             }
-            const unsigned subLen = len - rootBits;
-            const uint32_t entry = symbolEntries[sym] + (subLen << 8) + subLen;
-            for (unsigned j = code >> rootBits; j < (1u << subBits); j += 1u << subLen) table[subStart + j] = entry;
+            if (nextFree + (1u << bits) > capacity) return false;
+            subStart = nextFree;
+            subBits = bits;
+            nextFree += 1u << bits;
+            table[prefix] = kExceptional | kSubtable | (subStart << 16) | (bits << 8) | rootBits;
         }
+        const unsigned subLen = len - rootBits;
+        const uint32_t entry = entryFor(sym, subLen);
+        for (unsigned j = code >> rootBits; j < (1u << subBits); j += 1u << subLen) table[subStart + j] = entry;
         lenCount[len]--;  // from here on it counts the codes still to place
-        unsigned step = 1u << (len - 1);
-        while (code & step) step >>= 1;
-        code = step ? (code & (step - 1)) + step : 0;
+        code = nextCode(code, len);
     }
+
     return true;
+}
+
+// Pairs each root literal with the literal whose code follows it, where both
+// codes fit in the root bits. Only literals short enough to leave room for the
+// shortest literal code are visited; the second entries are read from a copy
+// of the table's start taken before any pairing. No branches on the data: the
+// outcomes would be mispredicted.
+void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const uint16_t* literalCodes) {
+    unsigned minLen = 16;
+    for (unsigned s = 0; s < 256; ++s)
+        if (lens[s] != 0 && lens[s] < minLen) minLen = lens[s];
+    if (2 * minLen > rootBits) return;
+    const unsigned span = 1u << (rootBits - minLen);
+    uint32_t single[1u << (kLitRootBits - 1)];
+    std::memcpy(single, table, span * sizeof *single);
+    for (unsigned s = 0; s < 256; ++s) {
+        const unsigned len1 = lens[s];
+        if (len1 == 0 || len1 + minLen > rootBits) continue;
+        const unsigned room = rootBits - len1;
+        const unsigned code = literalCodes[s];
+        const uint32_t alone = kLiteral | (s << 16) | (1u << 8) | len1;
+        const uint32_t first = kLiteral | (s << 16) | (2u << 8) | len1;
+        for (unsigned m = 0; m < (1u << room); ++m) {
+            const uint32_t second = single[m];
+            const unsigned len2 = second & 0xff;
+            const bool fits = (second & kLiteral) != 0 && len2 <= room;
+            table[code | (m << len1)] = fits ? first + ((second & 0x00ff0000) << 8) + len2 : alone;
+        }
+    }
 }
 
 struct FixedTables {
@@ -197,6 +293,7 @@ inline uint64_t load64(const uint8_t* p) {
 }
 
 inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+inline void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
 inline void copy16(uint8_t* dst, const uint8_t* src) {
     uint64_t a = load64(src), b = load64(src + 8);
@@ -275,24 +372,40 @@ inline unsigned entryValue(uint32_t entry, uint64_t saved) {
 inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
     uint8_t* const end = dst + length;
     const uint8_t* src = dst - distance;
+    // Most matches are short: a fixed first stretch leaves the loop branch to
+    // the long ones.
     if (distance >= 16) {
-        do {
+        copy16(dst, src);
+        dst += 16;
+        src += 16;
+        while (dst < end) {
             copy16(dst, src);
             dst += 16;
             src += 16;
-        } while (dst < end);
+        }
     } else if (distance >= 8) {
-        do {
+        store64(dst, load64(src));
+        store64(dst + 8, load64(src + 8));
+        store64(dst + 16, load64(src + 16));
+        store64(dst + 24, load64(src + 24));
+        dst += 32;
+        src += 32;
+        while (dst < end) {
             store64(dst, load64(src));
             dst += 8;
             src += 8;
-        } while (dst < end);
+        }
     } else if (distance == 1) {
         const uint64_t v = uint64_t(src[0]) * 0x0101010101010101ull;
-        do {
+        store64(dst, v);
+        store64(dst + 8, v);
+        store64(dst + 16, v);
+        store64(dst + 24, v);
+        dst += 32;
+        while (dst < end) {
             store64(dst, v);
             dst += 8;
-        } while (dst < end);
+        }
     } else {
         // Write 8 bytes one at a time; the output then repeats with a period
         // that is a multiple of the distance and at least 8, so words follow.
@@ -307,16 +420,33 @@ inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
     }
 }
 
-constexpr ptrdiff_t kInMargin = 8;          // one word refill per iteration
-constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot
+constexpr ptrdiff_t kInMargin = 16;         // up to two word refills per iteration
+constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
+constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot (or 6 literals)
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
+
+// The fast loop's refill. Its bit count lives in the low byte only: whole
+// entries are subtracted from it (saving a zero-extension per symbol), which
+// leaves garbage above that byte.
+#define REFILL_FAST(bitbuf, bitsleft, in)                  \
+    do {                                                   \
+        (bitbuf) |= load64(in) << uint8_t(bitsleft);       \
+        (in) += 7 - (((bitsleft) >> 3) & 7);               \
+        (bitsleft) |= 56;                                  \
+    } while (0)
+
+#define CONSUME(entry)               \
+    do {                             \
+        bitbuf >>= uint8_t(entry);   \
+        bitsleft -= (entry);         \
+    } while (0)
 
 // Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
 // the block ended, Ok with it clear when a margin ran out, or an error.
 InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
     uint64_t bitbuf = s.bitbuf;
-    unsigned bitsleft = s.bitsleft;
+    uint32_t bitsleft = s.bitsleft;
     const uint8_t* in = s.in;
     const uint8_t* const inLimit = s.inEnd - kInMargin;
     uint8_t* out = s.out;
@@ -325,67 +455,67 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     InflateStatus status = InflateStatus::Ok;
     *endOfBlock = false;
 
-    REFILL_WORD(bitbuf, bitsleft, in);
+    REFILL_FAST(bitbuf, bitsleft, in);
     uint32_t entry = lit[bitbuf & kLitMask];
     while (in <= inLimit && out <= outLimit) {
-        // Here at least 56 bits are buffered: enough for three root literals,
-        // or a length and a distance with their extra bits.
+        // Here at least 56 bits are buffered: enough for two root entries of
+        // literals, or a length and a distance with their extra bits. (Going
+        // on to a third literal entry before refilling measured slower.)
         if (entry & kLiteral) {
-            bitbuf >>= entry & 0xff;
-            bitsleft -= entry & 0xff;
-            *out++ = uint8_t(entry >> 16);
+            // One or two literals: both bytes are stored, the count says how
+            // far the output moves.
+            CONSUME(entry);
+            store16(out, uint16_t(entry >> 16));
+            out += (entry >> 8) & 0xf;
             entry = lit[bitbuf & kLitMask];
             if (entry & kLiteral) {
-                bitbuf >>= entry & 0xff;
-                bitsleft -= entry & 0xff;
-                *out++ = uint8_t(entry >> 16);
+                CONSUME(entry);
+                store16(out, uint16_t(entry >> 16));
+                out += (entry >> 8) & 0xf;
                 entry = lit[bitbuf & kLitMask];
-                if (entry & kLiteral) {
-                    bitbuf >>= entry & 0xff;
-                    bitsleft -= entry & 0xff;
-                    *out++ = uint8_t(entry >> 16);
-                    entry = lit[bitbuf & kLitMask];
-                }
             }
-            REFILL_WORD(bitbuf, bitsleft, in);
+            REFILL_FAST(bitbuf, bitsleft, in);
             continue;
         }
-        if (entry & kExceptional) {
+        unsigned length;
+        if (!(entry & kExceptional)) {
+            CONSUME(entry);
+            length = entry >> 16;  // extra bits already folded in
+        } else {
             if (entry & kSubtable) {
-                bitbuf >>= entry & 0xff;
-                bitsleft -= entry & 0xff;
+                CONSUME(entry);
                 entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
                 if (entry & kLiteral) {
-                    bitbuf >>= entry & 0xff;
-                    bitsleft -= entry & 0xff;
+                    CONSUME(entry);
                     *out++ = uint8_t(entry >> 16);
-                    REFILL_WORD(bitbuf, bitsleft, in);
                     entry = lit[bitbuf & kLitMask];
+                    REFILL_FAST(bitbuf, bitsleft, in);
                     continue;
                 }
             }
-            if (entry & kExceptional) {
-                if (entry & kEndOfBlock) {
-                    bitbuf >>= entry & 0xff;
-                    bitsleft -= entry & 0xff;
-                    *endOfBlock = true;
-                } else {
-                    status = InflateStatus::BadSymbol;
-                }
+            // The end of block, no symbol, or a length with its extra bits to read.
+            if (entry & kEndOfBlock) {
+                CONSUME(entry);
+                *endOfBlock = true;
                 break;
             }
+            if ((entry >> 16) == 0) {
+                status = InflateStatus::BadSymbol;
+                break;
+            }
+            const uint64_t saved = bitbuf;
+            CONSUME(entry);
+            length = entryValue(entry, saved);
         }
-        // A length, then its distance.
-        uint64_t saved = bitbuf;
-        bitbuf >>= entry & 0xff;
-        bitsleft -= entry & 0xff;
-        const unsigned length = entryValue(entry, saved);
 
+        // The next literal/length entry is looked up before the refill after
+        // the distance, off the critical path; that needs its root bits to be
+        // buffered already. Only long length codes make this refill necessary.
+        if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
         entry = dist[bitbuf & kDistMask];
         if (entry & kExceptional) {
             if (entry & kSubtable) {
-                bitbuf >>= entry & 0xff;
-                bitsleft -= entry & 0xff;
+                CONSUME(entry);
                 entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
             }
             if (entry & kExceptional) {
@@ -393,13 +523,12 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
                 break;
             }
         }
-        saved = bitbuf;
-        bitbuf >>= entry & 0xff;
-        bitsleft -= entry & 0xff;
+        const uint64_t saved = bitbuf;
+        CONSUME(entry);
         const unsigned distance = entryValue(entry, saved);
 
-        REFILL_WORD(bitbuf, bitsleft, in);
         entry = lit[bitbuf & kLitMask];
+        REFILL_FAST(bitbuf, bitsleft, in);
         if (distance > size_t(out - outStart)) {
             status = InflateStatus::DistanceTooFar;
             break;
@@ -409,7 +538,7 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     }
 
     s.bitbuf = bitbuf;
-    s.bitsleft = bitsleft;
+    s.bitsleft = uint8_t(bitsleft);
     s.in = in;
     s.out = out;
     return status;
@@ -428,19 +557,22 @@ InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     // bits fed past the end reads as the end of the input.
     if (entry & kLiteral) {
         takeBits(s, entry & 0xff);
-        INFLATE_CHECK(s.out != s.outEnd, InflateStatus::OutputFull);
-        *s.out++ = uint8_t(entry >> 16);
+        const unsigned count = (entry >> 8) & 0xf;
+        INFLATE_CHECK(count <= size_t(s.outEnd - s.out), InflateStatus::OutputFull);
+        s.out[0] = uint8_t(entry >> 16);
+        if (count == 2) s.out[1] = uint8_t(entry >> 24);
+        s.out += count;
         return InflateStatus::Ok;
     }
-    if (entry & kExceptional) {
+    if (entry & kEndOfBlock) {
         takeBits(s, entry & 0xff);
-        INFLATE_CHECK(entry & kEndOfBlock, InflateStatus::BadSymbol);
         *endOfBlock = true;
         return InflateStatus::Ok;
     }
     uint64_t saved = s.bitbuf;
     takeBits(s, entry & 0xff);
-    const unsigned length = entryValue(entry, saved);
+    INFLATE_CHECK((entry >> 16) != 0, InflateStatus::BadSymbol);
+    const unsigned length = entryValue(entry, saved);  // whether or not its extra bits were folded in
 
     entry = dist[s.bitbuf & kDistMask];
     if (entry & kSubtable) {
@@ -552,9 +684,11 @@ InflateStatus readDynamicTables(Inflater& s) {
     }
     INFLATE_CHECK(!ranPastEnd(s), InflateStatus::InputEnded);
     INFLATE_CHECK(s.lens[256] != 0, InflateStatus::BadCodeLengths);  // a block must be able to end
+    uint16_t literalCodes[256];
     INFLATE_CHECK(buildTable(s.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
-                             CodeKind::Litlen),
+                             CodeKind::Litlen, literalCodes),
                   InflateStatus::BadCodeLengths);
+    pairLiterals(s.lit, kLitRootBits, s.lens, literalCodes);
     INFLATE_CHECK(buildTable(s.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
                              kSymbolEntries.dist, CodeKind::Distance),
                   InflateStatus::BadCodeLengths);

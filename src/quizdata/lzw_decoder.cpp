@@ -63,15 +63,24 @@ constexpr ByteTable kSingleBytes;
 
 inline const uint8_t* singleByte(uint32_t value) { return &kSingleBytes.b[value & 0xFF]; }
 
-// Appends `length` bytes from `source` at output + `position`. The source may
-// end past the position (an entry built on the string being written), so an
-// overlapping copy goes forward byte by byte.
-inline void appendString(uint8_t* output, uint32_t position, const uint8_t* source, uint32_t length) {
-    uint8_t* destination = output + position;
-    if (source + length <= destination || source >= destination + length) {
-        std::memcpy(destination, source, length);
-    } else {
+// Appends `length` bytes from `source` at `destination`, with `room` bytes of
+// the output area from there. A single byte may come from kSingleBytes; longer
+// strings lie earlier in the output. The source may end past the destination
+// (the entry built on the string being written), and then the copy goes
+// forward byte by byte. Short strings are copied as one 16-byte block when the
+// area has room: the bytes past the string are rewritten before anything
+// reads them.
+inline void appendString(uint8_t* destination, uint32_t room, const uint8_t* source, uint32_t length) {
+    if (length == 1) {
+        *destination = *source;
+    } else if (source + length > destination) {
         for (uint32_t i = 0; i < length; ++i) destination[i] = source[i];
+    } else if (length <= 16 && room >= 16) {
+        uint8_t block[16];
+        std::memcpy(block, source, 16);
+        std::memcpy(destination, block, 16);
+    } else {
+        std::memcpy(destination, source, length);
     }
 }
 
@@ -88,6 +97,7 @@ int lzwExpand(const uint8_t* input, int inputSize, uint8_t* output, int outputCa
     uint32_t nextCode = kLzwFirstEntry;
     int width = 9;
     uint32_t position = 0;  // bytes written so far
+    const uint32_t capacity = static_cast<uint32_t>(outputCapacity);
 
     uint32_t code;
     if (!readCode(&reader, width, &code)) return kLzwNoFirstCode;
@@ -102,7 +112,7 @@ int lzwExpand(const uint8_t* input, int inputSize, uint8_t* output, int outputCa
         }
         if (code == kLzwEndCode) {
             LZW_CHECK(wLength <= kLzwMaxOutput - position);
-            appendString(output, position, w, wLength);
+            appendString(output + position, capacity - position, w, wLength);
             *outputSize = static_cast<int>(position + wLength);
             return kLzwOk;
         }
@@ -122,7 +132,7 @@ int lzwExpand(const uint8_t* input, int inputSize, uint8_t* output, int outputCa
         LZW_CHECK(wLength <= kLzwMaxOutput - position);
         // The first byte of the new string (w itself when the code is the entry
         // being made) is already in the output, or is a single byte.
-        appendString(output, position, w, wLength);
+        appendString(output + position, capacity - position, w, wLength);
         dictionary.entries[nextCode] = Entry{position, wLength + 1};
         ++nextCode;
         position += wLength;

@@ -18,7 +18,9 @@
 // Limits, refused with kLzwBadStream before anything is written outside the
 // caller's output: an input over kLzwMaxInput bytes, an output over
 // kLzwMaxOutput bytes, an entry added beyond code kLzwMaxCode without a reset
-// in between, a dictionary string over kLzwMaxString bytes.
+// in between, a dictionary string over kLzwMaxString bytes. (An entry of n
+// bytes needs n(n - 1)/2 bytes of output before it, so the output limit keeps
+// strings to at most 490 bytes; the string limit is checked all the same.)
 //
 // Memory: the caller owns the output area; the dictionary (offset and length
 // of each entry's string inside the output) lives on the decoder's stack, so
@@ -49,7 +51,9 @@ enum LzwStatus : int {
 
 // Expands `inputSize` bytes at `input` into `output`, which holds
 // `outputCapacity` bytes (at least kLzwMaxOutput). On kLzwOk `*outputSize` is
-// the number of bytes written. On any other status `*outputSize` is 0 and the
-// output area holds an unspecified partial result that callers must not use.
+// the size of the expanded data; the bytes of the area past it are
+// arbitrary (short strings are copied in 16-byte blocks), and nothing is
+// written beyond `outputCapacity`. On any other status `*outputSize` is 0 and
+// the output area holds an arbitrary partial result that callers must not use.
 // `input` may be null when `inputSize` is 0. `input` is never written.
 int lzwExpand(const uint8_t* input, int inputSize, uint8_t* output, int outputCapacity, int* outputSize);

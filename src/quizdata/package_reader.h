@@ -45,7 +45,7 @@ struct PackageReport {
 void loadQuizPackage(Quiz* quiz, const PackageInputs& inputs, const char* key, PackageReport* report);
 
 // The built-in demonstration quiz (used when the quiz package is missing); the
-// caller shows "Reponses non trouvées" first.
+// caller shows "Reponses non trouv\xE9es" first (loadQuizPackage records it).
 void loadDemonstrationQuiz(Quiz* quiz);
 
 // XORs bytes[i] with key[(i - 1) % 21] for i from 1 to count - 1, in place.

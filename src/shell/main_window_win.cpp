@@ -59,6 +59,12 @@ static void onSize(HWND window, WPARAM kind, int width, int height) {
                  SWP_NOOWNERZORDER | SWP_NOACTIVATE);
 }
 
+void layOutMainWindow(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    onSize(window, SIZE_RESTORED, client.right, client.bottom);
+}
+
 // Destroys the question pane and ends the message loop. The pane's handle is
 // cleared once it is gone, so that nothing later saves from a pane that no
 // longer exists (which would write empty answers over the saved ones).

@@ -16,6 +16,12 @@ bool registerMainWindowClass(HINSTANCE instance);
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Places the panes and the caption label for the window's current client size,
+// as its WM_SIZE does. Windows delivers the first WM_SIZE of a window created
+// hidden at its first showing; Wine delivers it during CreateWindowEx, before
+// the panes exist, so start-up places them itself before showing the window.
+void layOutMainWindow(HWND window);
+
 // A visible left-aligned "Static" child with the stock GUI font.
 void createGuiLabel(HWND parent, const char* text, int x, int y, int width, int height, int id);
 

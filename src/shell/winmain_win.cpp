@@ -70,6 +70,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HWND questionPane = createPane(instance, kQuestionPaneTemplate, mainWindow, questionPaneProc);
     theQuiz->questionPane = questionPane;
 
+    layOutMainWindow(mainWindow);
     ShowWindow(mainWindow, SW_SHOWNORMAL);
     ShowWindow(questionPane, SW_SHOWNORMAL);
     SendMessageA(questionPane, WM_VSCROLL, SB_TOP, 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@
 #include "quizdata/package_reader.h"
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
+
+// Lets a test refuse the n-th expansion area (the only 120,000-byte nothrow
+// allocation); everything else goes to the usual operator new[].
+static int refuseExpansionArea = 0;
+static int expansionAreasAsked = 0;
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == static_cast<std::size_t>(kLzwMaxOutput) && ++expansionAreasAsked == refuseExpansionArea) {
+        return nullptr;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -27,14 +43,14 @@ const std::string kQuizMissing = "Reponses non trouv\xE9" "es";
 const std::string kQuizFailed = "Erreur dans le d\xE9" "cryptage des reponses";
 const std::string kCodesFailed = "Erreur dans le d\xE9" "cryptage des codes";
 
-struct QuestionSpec {
+struct QuestionTexts {
     const char* answer1;
     const char* answer2;
     const char* prompt;
     const char* explanation;
 };
 
-void fillQuiz(Quiz* quiz, QuizKind kind, int answers, int mode, const std::vector<QuestionSpec>& questions) {
+void fillQuiz(Quiz* quiz, QuizKind kind, int answers, int mode, const std::vector<QuestionTexts>& questions) {
     quiz->kind = static_cast<int32_t>(kind);
     quiz->answersPerQuestion = answers;
     quiz->revealMode = mode;
@@ -44,7 +60,7 @@ void fillQuiz(Quiz* quiz, QuizKind kind, int answers, int mode, const std::vecto
     copyText(quiz->explanation, kTextSize, "");
     copyText(quiz->answerLabel1, kTextSize, "Pays");
     copyText(quiz->answerLabel2, kTextSize, "Ville");
-    for (const QuestionSpec& q : questions) {
+    for (const QuestionTexts& q : questions) {
         addQuestion(quiz, q.answer1, q.answer2, q.prompt);
         copyText(quiz->lastQuestion->explanation, kTextSize, q.explanation);
     }
@@ -121,17 +137,17 @@ std::string describe(const Quiz& q) {
     return s + colour;
 }
 
-const std::vector<QuestionSpec> kThree = {
+const std::vector<QuestionTexts> kThree = {
     {"Paris", "France", "Capitale de la France ?", "Sur la Seine."},
     {"Rome", "Italie", "", ""},
     {"Lisbonne", "Portugal", "Capitale du Portugal ?", "Au bord du Tage (\xE9t\xE9)."},
 };
 
 TEST(PackageReader, WriterBuiltQuizzesReadBack) {
-    std::vector<QuestionSpec> oneAnswer, noExplanations, plain, many;
-    for (const QuestionSpec& q : kThree) oneAnswer.push_back({q.answer1, "", q.prompt, q.explanation});
-    for (const QuestionSpec& q : kThree) noExplanations.push_back({q.answer1, q.answer2, q.prompt, ""});
-    for (const QuestionSpec& q : kThree) plain.push_back({q.answer1, "", q.prompt, ""});
+    std::vector<QuestionTexts> oneAnswer, noExplanations, plain, many;
+    for (const QuestionTexts& q : kThree) oneAnswer.push_back({q.answer1, "", q.prompt, q.explanation});
+    for (const QuestionTexts& q : kThree) noExplanations.push_back({q.answer1, q.answer2, q.prompt, ""});
+    for (const QuestionTexts& q : kThree) plain.push_back({q.answer1, "", q.prompt, ""});
     std::vector<std::string> longTexts;
     for (int i = 0; i < kMaxQuestions; ++i) {
         std::string t;
@@ -143,7 +159,7 @@ TEST(PackageReader, WriterBuiltQuizzesReadBack) {
         const char* name;
         QuizKind kind;
         int answers, mode;
-        std::vector<QuestionSpec> questions;
+        std::vector<QuestionTexts> questions;
     } cases[] = {
         {"text, one answer, nothing revealed", QuizKind::Text, 1, 0, plain},
         {"image, two answers, answer picture", QuizKind::Image, 2, 1, noExplanations},
@@ -360,6 +376,32 @@ TEST(PackageReader, FailureMessagesAndWhatTheQuizKeeps) {
                 EXPECT_EQ(describe(*have.quiz), describe(sourceWithoutCodes)) << c.name;
                 break;
         }
+    }
+}
+
+TEST(PackageReader, ExpansionAreaNotAvailable) {
+    Quiz source;
+    fillQuiz(&source, QuizKind::Text, 1, 2, {{"a", "", "p", "e"}});
+    const Bytes quizPackage = writeQuiz(source);
+    const Bytes codesPackage = writeCodes(source);
+    const std::string noMemory = "information: Impossible d'allouer la memoire";
+    struct Case {
+        int refused;  // 1 credit block, 2 quiz package, 3 codes package
+        std::vector<std::string> messages;
+        int questionCount;
+    } cases[] = {
+        {1, {noMemory, vexal(kCreditFailed)}, 0},
+        {2, {noMemory, vexal(kQuizFailed)}, 0},
+        {3, {noMemory, vexal(kCodesFailed)}, 1},
+    };
+    for (const Case& c : cases) {
+        refuseExpansionArea = c.refused;
+        expansionAreasAsked = 0;
+        ReadBack have = readBack(span(quizPackage), span(codesPackage));
+        refuseExpansionArea = 0;
+        EXPECT_EQ(have.messages, c.messages) << "area " << c.refused;
+        EXPECT_EQ(have.quiz->questionCount, c.questionCount) << "area " << c.refused;
+        EXPECT_STREQ(have.quiz->codes[0], "") << "area " << c.refused;
     }
 }
 

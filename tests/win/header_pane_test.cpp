@@ -94,8 +94,9 @@ TEST_F(HeaderPane, ControlsHoldTheQuizTextsAndFonts) {
     EXPECT_EQ(lf.lfHeight, -13);
     EXPECT_EQ(lf.lfWeight, FW_NORMAL);
     EXPECT_EQ(lf.lfUnderline, 1);
-    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(GetDlgItem(pane_, 24), GCLP_HCURSOR)),
-              LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1003)));
+    HCURSOR hand = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1003));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(GetDlgItem(pane_, 24), GCLP_HCURSOR)), hand);
 }
 
 TEST_F(HeaderPane, LayoutFollowsThePaneWidth) {

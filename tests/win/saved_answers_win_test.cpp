@@ -108,6 +108,16 @@ TEST_F(SavedAnswersFileTest, WritesOneLinePerAnswerField) {
     EXPECT_EQ(directoryNames(), std::vector<std::string>{kFile});
 }
 
+// The package may store any number of answers; the pane then has one field per question.
+TEST_F(SavedAnswersFileTest, AnyOtherAnswerCountThanTwoSavesOneLinePerQuestion) {
+    threeAnswers();
+    for (int perQuestion : {0, 3, 255}) {
+        quiz_.answersPerQuestion = perQuestion;
+        saveAnswers(&quiz_);
+        EXPECT_EQ(readFile(kFile), "Paris\r\n\r\nRome\r\n") << perQuestion << " answers per question";
+    }
+}
+
 TEST_F(SavedAnswersFileTest, SavingAgainReplacesTheFileWithTheSameBytes) {
     threeAnswers();
     writeFile(kFile, std::string(5000, 'o'));  // a longer earlier file leaves no tail

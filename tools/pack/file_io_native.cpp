@@ -1,13 +1,23 @@
-// Whole files through the C library; native file names are UTF-8 already.
+// Whole files through the C library; native file names are UTF-8 already. A
+// "\" is taken as the folder separator that quiz sources written on Windows use.
 #include "file_io.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+std::string nativeName(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+}  // namespace
+
 bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error) {
     bytes->clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = std::fopen(nativeName(path).c_str(), "rb");
     if (!f) {
         *error = "cannot open \"" + path + "\": " + std::strerror(errno);
         return false;
@@ -37,7 +47,7 @@ bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>
 }
 
 bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = std::fopen(nativeName(path).c_str(), "wb");
     if (!f) {
         *error = "cannot create \"" + path + "\": " + std::strerror(errno);
         return false;
@@ -46,7 +56,7 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, std:
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
         *error = "cannot write \"" + path + "\"";
-        std::remove(path.c_str());
+        std::remove(nativeName(path).c_str());
     }
     return ok;
 }

@@ -1,6 +1,8 @@
 // The resources of a quiz executable, made from its source.
 #include "quiz_resources.h"
 
+#include <algorithm>
+
 #include "file_formats.h"
 #include "file_io.h"
 #include "quizdata/package_key.h"
@@ -36,15 +38,19 @@ private:
     std::vector<SourceMessage>* errors_;
     std::vector<SourceMessage>* notes_;
     bool failed_ = false;
+    size_t total_ = 0;  // bytes of the files read so far
 };
 
 bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes) {
     std::string path = resolveSourcePath(sourcePath_, name.value);
     std::string why;
-    if (!readWholeFile(path, kMaxQuizFileSize, bytes, &why)) {
+    size_t room = kMaxQuizFilesSize - std::min(total_, kMaxQuizFilesSize);
+    if (!readWholeFile(path, std::min(kMaxQuizFileSize, room), bytes, &why)) {
+        if (room < kMaxQuizFileSize) why += " (the quiz's files may add up to " + std::to_string(kMaxQuizFilesSize >> 20) + " MB)";
         error(name, why);
         return false;
     }
+    total_ += bytes->size();
     return true;
 }
 

@@ -19,7 +19,8 @@
 
 class Quiz;
 
-constexpr size_t kMaxQuizFileSize = 64u << 20;  // one picture or media file
+constexpr size_t kMaxQuizFileSize = 256u << 20;   // one picture or media file
+constexpr size_t kMaxQuizFilesSize = 1024u << 20;  // all of them: a program must stay well under 2 GB to load
 
 // Fills `quiz` (constructed, empty) from a source that parsed without error.
 void fillQuiz(const QuizSource& source, Quiz* quiz);

@@ -317,6 +317,7 @@ void SourceParser::takeText(int line, const std::string& key, const std::string&
     if (!claim(line, key, into)) return;
     Utf8Problem problem;
     if (!utf8ToCp1252(value.data(), value.size(), &into->value, &problem)) {
+        into->faulty = true;
         if (problem.status == Utf8Status::NotInCp1252) {
             error(line, key, "the character " + describeCodePoint(problem.badChar) +
                                  " cannot be written in code page 1252, which the player uses");
@@ -417,9 +418,9 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
         error(a.line, a.field, which + " has one answer where others have two; give every question the same number");
     }
     for (const SourceValue& a : q.answers) {
-        if (a.given() && a.value.empty()) error(a.line, a.field, "an empty answer can never be found");
+        if (a.given() && a.value.empty() && !a.faulty) error(a.line, a.field, "an empty answer can never be found");
     }
-    if (kind == QuizKind::Text && (!q.prompt.given() || q.prompt.value.empty())) {
+    if (kind == QuizKind::Text && (!q.prompt.given() || (q.prompt.value.empty() && !q.prompt.faulty))) {
         error(q.prompt.given() ? q.prompt.line : q.line, "question", which + " has no question text");
     }
     if (kind == QuizKind::Text) {

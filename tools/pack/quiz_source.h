@@ -31,6 +31,7 @@ struct SourceValue {
     std::string value;
     int line = 0;       // 0: the source does not give it
     std::string field;  // the field name as written on that line
+    bool faulty = false;  // reported already: its value is not to be judged again
     bool given() const { return line > 0; }
 };
 

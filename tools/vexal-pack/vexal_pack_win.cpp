@@ -84,6 +84,15 @@ std::string replaceExtension(const std::string& path, const char* extension) {
     return folderOf(path) + stem + extension;
 }
 
+const char* kindName(QuizKind kind) {
+    switch (kind) {
+    case QuizKind::Image: return "picture";
+    case QuizKind::Audio: return "audio";
+    case QuizKind::Video: return "video";
+    default: return "text";
+    }
+}
+
 void printMessages(const std::vector<SourceMessage>& messages, const char* kind) {
     for (const SourceMessage& m : messages) std::fprintf(stderr, "%s%s\n", kind, formatSourceMessage(m).c_str());
 }
@@ -231,7 +240,7 @@ int buildCommand(const Arguments& a) {
     }
     std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                kindWord(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
+                kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
     return 0;
 }
 
@@ -245,7 +254,7 @@ int checkCommand(const Arguments& a) {
     if (!prepareQuiz(a.inputs[0], &resources, &source)) return 1;
     std::printf("%s: fine: %d question%s, %s quiz, reveal mode \"%s\"\n", a.inputs[0].c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                kindWord(source.kind), revealWord(source.revealMode));
+                kindName(source.kind), revealWord(source.revealMode));
     return 0;
 }
 

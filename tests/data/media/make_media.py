@@ -4,6 +4,7 @@
   tone.wav        2 s, 440 Hz, 8 kHz mono 8-bit PCM
   tone-id3.mp3    the same tone as MPEG-2 layer III with a leading ID3v2 tag
   tone-plain.mp3  the same without any tag (first bytes FF F3)
+  tone-mpeg1.mp3  the same as MPEG-1 layer III, no tag (first bytes FF FB)
   bars.avi        1 s of 8 uncompressed 64x48 frames, a bar moving across
 
 The MP3 files need the `lame` encoder on the machine that regenerates them; the
@@ -31,9 +32,10 @@ def make_wav(path, seconds=2.0, rate=8000, freq=440.0):
         w.writeframes(bytes(frames))
 
 
-def make_mp3(wav, path, tagged):
-    # 16 kHz output is MPEG-2, whose frame header starts FF F3.
-    args = ["lame", "--quiet", "--resample", "16", "-b", "16", "-m", "m", "-t"]
+def make_mp3(wav, path, tagged, khz="16"):
+    # 16 kHz output is MPEG-2, whose frame header starts FF F3; 32 kHz is
+    # MPEG-1, FF FB.
+    args = ["lame", "--quiet", "--resample", khz, "-b", "32", "-m", "m", "-t"]
     if tagged:
         args += ["--id3v2-only", "--tt", "tone"]
     subprocess.run(args + [wav, path], check=True)
@@ -88,6 +90,7 @@ def main():
     make_wav(wav)
     make_mp3(wav, os.path.join(HERE, "tone-id3.mp3"), tagged=True)
     make_mp3(wav, os.path.join(HERE, "tone-plain.mp3"), tagged=False)
+    make_mp3(wav, os.path.join(HERE, "tone-mpeg1.mp3"), tagged=False, khz="32")
     make_avi(os.path.join(HERE, "bars.avi"))
 
 

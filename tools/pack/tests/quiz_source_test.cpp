@@ -262,6 +262,9 @@ TEST(QuizSource, ReportsEveryErrorAndFormatsThem) {
     EXPECT_EQ(p.errors[1].line, 2);
     EXPECT_EQ(p.errors[2].line, 4);
     EXPECT_EQ(formatSourceMessage({"q.quiz", 0, "", "whole"}), "q.quiz: whole");
+    // A text that cannot be converted is reported once, not again as missing or empty.
+    p = parse("titre: t\n\nquestion: \xCE\xA9\nr\xC3\xA9ponse: \xC5\x9D\n");
+    EXPECT_EQ(p.errors.size(), 2u) << allMessages(p.errors);
 }
 
 }  // namespace

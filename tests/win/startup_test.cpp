@@ -1,0 +1,164 @@
+// Start-up and shutdown of the player as a process: messages, the main window's title, size and place, the panes' layout, closing.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "quizdata/quiz.h"
+#include "support/answer_pane_fixture.h"
+#include "support/player_process.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+constexpr DWORD kPatience = 30000;  // Wine starts a process in well under this
+
+RECT clientPlace(HWND parent, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string describe(const RECT& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " + std::to_string(r.right - r.left) +
+           " x " + std::to_string(r.bottom - r.top);
+}
+
+// The main window is 930 x 600, centred on the whole desktop, and its panes
+// and caption label stand where WM_SIZE puts them.
+void expectMainWindowLayout(HWND window) {
+    RECT desktop, outer, client;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    RECT wantOuter = {(desktop.right - 930) / 2, (desktop.bottom - 600) / 2, 0, 0};
+    wantOuter.right = wantOuter.left + 930;
+    wantOuter.bottom = wantOuter.top + 600;
+    EXPECT_TRUE(EqualRect(&outer, &wantOuter)) << "have " << describe(outer) << " want " << describe(wantOuter);
+    if (desktop.right == 1024 && desktop.bottom == 768) {
+        EXPECT_EQ(outer.left, 47);
+        EXPECT_EQ(outer.top, 84);
+    }
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_FALSE(IsZoomed(window));
+
+    int w = client.right, h = client.bottom;
+    HWND header = nullptr, questions = nullptr;
+    for (HWND pane : childWindows(window, "#32770")) {
+        if (GetParent(pane) != window) continue;
+        (GetWindowLongA(pane, GWL_STYLE) & WS_VSCROLL ? questions : header) = pane;
+    }
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(questions, nullptr);
+    EXPECT_TRUE(IsWindowVisible(header));
+    EXPECT_TRUE(IsWindowVisible(questions));
+    struct { HWND control; RECT want; } want[] = {
+        {header, {5, 2, 5 + w - 11, 2 + 49}},
+        {questions, {5, 50, 5 + w - 11, 50 + h - 68}},
+        {GetDlgItem(window, 8000), {w - 145, h - 16, w - 145 + 150, h - 16 + 15}},
+    };
+    for (auto& c : want) {
+        RECT r = clientPlace(window, c.control);
+        EXPECT_TRUE(EqualRect(&r, &c.want)) << "have " << describe(r) << " want " << describe(c.want);
+    }
+}
+
+// The keyboard focus of the thread that owns `window`, waited for up to `ms`.
+HWND waitForFocus(HWND window, HWND want, DWORD ms) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD start = GetTickCount();
+    do {
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus == want) break;
+        Sleep(10);
+    } while (GetTickCount() - start < ms);
+    return info.hwndFocus;
+}
+
+HWND questionPaneOf(HWND window) {
+    for (HWND pane : childWindows(window, "#32770"))
+        if (GetParent(pane) == window && (GetWindowLongA(pane, GWL_STYLE) & WS_VSCROLL)) return pane;
+    return nullptr;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override { work_ = makeTemporaryDirectory("vexal_startup"); }
+    void TearDown() override { removeDirectory(work_); }
+    std::string work_;
+};
+
+TEST_F(Startup, PlayerWithoutPackageShowsTheDemonstrationQuiz) {
+    PlayerProcess player;
+    ASSERT_TRUE(player.start(VEXAL_PLAYER_EXE, work_));
+    MessageBoxWatcher watcher(player.id());
+    auto seen = watcher.waitFor(1, kPatience);
+    ASSERT_EQ(seen.size(), 1u) << "no message box";
+    EXPECT_EQ(seen[0].title, "Vexal");
+    EXPECT_EQ(seen[0].text, "Reponses non trouv\xE9" "es");
+
+    HWND window = player.waitForMainWindow(kPatience);
+    ASSERT_NE(window, nullptr) << "no main window";
+    player.waitUntilIdle(kPatience);
+    EXPECT_EQ(windowText(window), "Nom du vexal");
+    expectMainWindowLayout(window);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(player.waitForExit(kPatience, &code)) << "still running after WM_CLOSE";
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(watcher.seen().size(), 1u) << "another message box";
+    // Seven questions (two nodes) of one empty answer each.
+    std::string lines;
+    for (int i = 0; i < 7; ++i) lines += "\r\n";
+    EXPECT_EQ(fileText(work_ + "\\vexal.txt"), lines);
+}
+
+TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments) {
+    Quiz quiz;
+    copyText(quiz.title, kTextSize, "Les capitales d'Europe");
+    quiz.kind = static_cast<int32_t>(QuizKind::Text);
+    quiz.questionCount = 3;
+    quiz.answersPerQuestion = 1;
+    addQuestion(&quiz, "PARIS", "", "France");
+    addQuestion(&quiz, "ROME", "", "Italie");
+    addQuestion(&quiz, "MADRID", "", "Espagne");
+    for (int i = 0; i < 3; ++i) copyText(quiz.codes[i], kTextSize, "C");
+    std::string exe = work_ + "\\capitales.exe", error;
+    ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
+
+    for (int show : {SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED}) {
+        SCOPED_TRACE(show == SW_SHOWMINIMIZED ? "started minimised" : "started maximised");
+        PlayerProcess player;
+        ASSERT_TRUE(player.start(exe, work_, "/x autre.txt", show));
+        MessageBoxWatcher watcher(player.id());
+        HWND window = player.waitForMainWindow(kPatience);
+        ASSERT_NE(window, nullptr) << "no main window";
+        player.waitUntilIdle(kPatience);
+        EXPECT_EQ(windowText(window), "Les capitales d'Europe");
+        expectMainWindowLayout(window);
+        Sleep(300);
+        EXPECT_TRUE(watcher.seen().empty()) << "message: " << watcher.seen()[0].text;
+
+        // The loop gives the question pane the dialog keys: Tab goes to the next field.
+        HWND pane = questionPaneOf(window);
+        HWND first = GetDlgItem(pane, 4001), second = GetDlgItem(pane, 4002);
+        ASSERT_NE(second, nullptr);
+        PostMessageA(first, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageA(first, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        ASSERT_EQ(waitForFocus(window, first, 5000), first);
+        PostMessageA(first, WM_KEYDOWN, VK_TAB, 0x000F0001);
+        PostMessageA(first, WM_KEYUP, VK_TAB, 0xC00F0001);
+        EXPECT_EQ(waitForFocus(window, second, 5000), second);
+
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        DWORD code = 99;
+        ASSERT_TRUE(player.waitForExit(kPatience, &code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(fileText(work_ + "\\capitales.txt"), "\r\n\r\n\r\n");
+        EXPECT_EQ(fileText(work_ + "\\autre.txt"), "<missing>");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+// vexal-pack.exe end to end: the sample quizzes build, start and show their quiz; extract then build reproduces them; bad sources give their message and no file.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quizdata/quiz_executable_win.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+struct PackRun {
+    DWORD exitCode;
+    std::string out, err;
+};
+
+std::string readFile(const std::string& path) {
+    std::string text;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return text;
+    char buf[65536];
+    DWORD got;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+    CloseHandle(f);
+    return text;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
+    DWORD put;
+    WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    CloseHandle(f);
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string scratchDir() {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string dir = std::string(temp) + "vexal_pack_test\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+// Runs vexal-pack.exe with `args`, its output going to files of the scratch folder.
+PackRun runPack(const std::string& args) {
+    std::string dir = scratchDir();
+    std::string outPath = dir + "stdout.txt", errPath = dir + "stderr.txt";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi = {};
+    std::string command = "\"" VEXAL_PACK_EXE "\" " + args;
+    PackRun run = {9999, "", ""};
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9998);
+        GetExitCodeProcess(pi.hProcess, &run.exitCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string examplePath(const char* relative) {
+    std::string path = std::string(VEXAL_SOURCE_DIR) + "/examples/" + relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+std::vector<uint8_t> swapped(std::vector<uint8_t> bytes) {
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((b << 4) | (b >> 4));
+    return bytes;
+}
+
+struct Example {
+    const char* name;
+    const char* source;  // under examples/
+    const char* title;   // code page 1252
+    int questions;
+    int answers;
+    int kind;  // 0 text, 1 image, 2 audio, 3 video
+};
+
+const Example kExamples[] = {
+    {"capitales", "capitales/capitales.quiz", "Capitales d'Europe", 12, 1, 0},
+    {"drapeaux", "drapeaux/drapeaux.quiz", "Drapeaux du monde", 6, 1, 1},
+    {"mots", "mots/mots.quiz", "Mots \xE0 l'oreille", 6, 1, 2},
+    {"formes", "formes/formes.quiz", "Formes et couleurs", 6, 2, 3},
+};
+
+std::string builtExample(const Example& e) { return scratchDir() + e.name + ".exe"; }
+
+class VexalPack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const Example& e : kExamples) {
+            DeleteFileA(builtExample(e).c_str());
+            PackRun r = runPack("build " + inQuotes(examplePath(e.source)) + " -o " + inQuotes(builtExample(e)));
+            ASSERT_EQ(r.exitCode, 0u) << e.name << ":\n" << r.err;
+        }
+    }
+    static std::vector<QuizResource> resourcesOf(const std::string& exe) {
+        std::vector<QuizResource> resources;
+        std::string error;
+        EXPECT_TRUE(readQuizExecutable(exe.c_str(), &resources, &error)) << exe << ": " << error;
+        return resources;
+    }
+};
+
+const QuizResource* find(const std::vector<QuizResource>& list, const char* type, int number) {
+    for (const QuizResource& r : list) {
+        if (r.typeName == type && r.number == number) return &r;
+    }
+    return nullptr;
+}
+
+TEST_F(VexalPack, PicturesGoUnderTheirNumbersAndAnswerPicturesAreScrambledUnlessPng) {
+    std::vector<QuizResource> got = resourcesOf(builtExample(kExamples[1]));
+    struct Want {
+        const char* type;
+        int number;
+        const char* file;
+        bool swap;
+    };
+    const Want want[] = {
+        {"IMG", 401, "france.jpg", false},       {"IMG", 402, "italie.gif", false},
+        {"", 403, "allemagne.png", false},       {"IMG", 404, "japon.jpg", false},
+        {"IMG", 405, "suisse.gif", false},       {"", 406, "suede.png", false},
+        {"", 10401, "france-nom.png", false},    {"IMG", 10402, "italie-nom.jpg", true},
+        {"IMG", 10403, "allemagne-nom.gif", true}, {"", 10404, "japon-nom.png", false},
+        {"IMG", 10405, "suisse-nom.jpg", true},  {"IMG", 10406, "suede-nom.gif", true},
+    };
+    EXPECT_EQ(got.size(), 2 + sizeof want / sizeof want[0]);
+    EXPECT_NE(find(got, "PATCH", 104), nullptr);
+    EXPECT_NE(find(got, "PATCH", 105), nullptr);
+    for (const Want& w : want) {
+        const QuizResource* r = find(got, w.type, w.number);
+        ASSERT_NE(r, nullptr) << "missing " << (w.type[0] ? w.type : "RCDATA") << " " << w.number;
+        std::vector<uint8_t> file = bytesOf(readFile(examplePath((std::string("drapeaux/images/") + w.file).c_str())));
+        ASSERT_FALSE(file.empty()) << w.file;
+        EXPECT_TRUE(r->bytes == (w.swap ? swapped(file) : file)) << w.number << " does not hold " << w.file;
+    }
+    // Media go into IMG 400 + n byte for byte.
+    std::vector<QuizResource> audio = resourcesOf(builtExample(kExamples[2]));
+    const QuizResource* first = find(audio, "IMG", 401);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->bytes == bytesOf(readFile(examplePath("mots/sons/mot1.wav"))));
+    EXPECT_NE(find(audio, "IMG", 406), nullptr);
+    EXPECT_EQ(find(audio, "IMG", 407), nullptr);
+}
+
+TEST_F(VexalPack, ExtractThenBuildGivesTheSameResources) {
+    for (const Example& e : kExamples) {
+        std::string folder = scratchDir() + e.name + "_extracted";
+        PackRun x = runPack("extract " + inQuotes(builtExample(e)) + " -o " + inQuotes(folder) + " --force");
+        ASSERT_EQ(x.exitCode, 0u) << e.name << ":\n" << x.err;
+        EXPECT_TRUE(x.err.empty()) << e.name << " warned:\n" << x.err;
+        std::string again = scratchDir() + e.name + "_again.exe";
+        PackRun b = runPack("build " + inQuotes(folder + "\\" + e.name + ".quiz") + " -o " + inQuotes(again));
+        ASSERT_EQ(b.exitCode, 0u) << e.name << ":\n" << b.err;
+        std::vector<QuizResource> original = resourcesOf(builtExample(e));
+        std::vector<QuizResource> rebuilt = resourcesOf(again);
+        ASSERT_EQ(rebuilt.size(), original.size()) << e.name;
+        for (size_t i = 0; i < original.size(); ++i) {
+            EXPECT_EQ(rebuilt[i].typeName, original[i].typeName) << e.name;
+            EXPECT_EQ(rebuilt[i].number, original[i].number) << e.name;
+            EXPECT_TRUE(rebuilt[i].bytes == original[i].bytes)
+                << e.name << ": resource " << original[i].typeName << " " << original[i].number << " differs";
+        }
+        // A second extract into the same folder replaces nothing without --force.
+        PackRun refused = runPack("extract " + inQuotes(builtExample(e)) + " -o " + inQuotes(folder));
+        EXPECT_EQ(refused.exitCode, 1u) << e.name;
+        EXPECT_NE(refused.err.find("nothing was written"), std::string::npos) << refused.err;
+    }
+}
+
+// The player's main window, found among the windows of process `pid`.
+HWND findMainWindow(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } s = {pid, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            char cls[64] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (owner == s->pid && lstrcmpA(cls, "Vexal") == 0) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// The first descendant of `root` with the control identifier `id`.
+HWND findControl(HWND root, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } s = {id, nullptr};
+    EnumChildWindows(
+        root,
+        [](HWND w, LPARAM p) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(p);
+            if (GetDlgCtrlID(w) == s->id) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+std::string textOf(HWND w) {
+    char text[512] = "";
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+}
+
+// A built example running in the scratch folder, closed at the end.
+class RunningQuiz {
+public:
+    explicit RunningQuiz(const Example& e) : savedAnswers_(scratchDir() + e.name + ".txt") {
+        DeleteFileA(savedAnswers_.c_str());  // no answers from an earlier run
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string command = inQuotes(builtExample(e));
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, scratchDir().c_str(), &si, &pi_))
+            return;
+        boxes_.reset(new MessageBoxWatcher(pi_.dwProcessId));
+        WaitForInputIdle(pi_.hProcess, 20000);
+        for (int i = 0; i < 400 && !main_; ++i) {
+            main_ = findMainWindow(pi_.dwProcessId);
+            if (!main_) Sleep(50);
+        }
+        Sleep(300);
+    }
+    ~RunningQuiz() {
+        if (!pi_.hProcess) return;
+        if (main_) PostMessageA(main_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi_.hProcess, 20000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the player did not close";
+            TerminateProcess(pi_.hProcess, 1);
+        }
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+        DeleteFileA(savedAnswers_.c_str());
+    }
+    HWND main() const { return main_; }
+    std::vector<MessageBoxWatcher::Seen> boxes() const { return boxes_ ? boxes_->seen() : std::vector<MessageBoxWatcher::Seen>(); }
+
+    // Types `answer` into answer field `field` and releases Enter there, which has it judged.
+    void answer(int field, const char* text) {
+        HWND edit = findControl(main_, 4000 + field);
+        ASSERT_NE(edit, nullptr) << "answer field " << field;
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageA(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+        for (int i = 0; i < 100 && textOf(findControl(main_, 5000 + field)) == "?"; ++i) Sleep(50);
+    }
+
+private:
+    std::string savedAnswers_;
+    PROCESS_INFORMATION pi_ = {};
+    std::unique_ptr<MessageBoxWatcher> boxes_;
+    HWND main_ = nullptr;
+};
+
+TEST_F(VexalPack, EachExampleStartsAndShowsItsQuiz) {
+    for (const Example& e : kExamples) {
+        SCOPED_TRACE(e.name);
+        RunningQuiz quiz(e);
+        HWND main = quiz.main();
+        ASSERT_NE(main, nullptr) << "no main window";
+        EXPECT_EQ(textOf(main), e.title);
+        HWND score = findControl(main, 32);
+        ASSERT_NE(score, nullptr) << "no score label";
+        EXPECT_EQ(textOf(score), " 0 / " + std::to_string(e.questions));
+        // "Cacher" only in a picture quiz; play buttons only with sounds and films.
+        EXPECT_EQ(findControl(main, 33) != nullptr, e.kind == 1);
+        EXPECT_EQ(findControl(main, 6001) != nullptr, e.kind >= 2);
+        // One answer field per answer: 4001 ... 4000 + questions x answers.
+        int fields = e.questions * e.answers;
+        EXPECT_NE(findControl(main, 4000 + fields), nullptr) << "answer field " << fields;
+        EXPECT_EQ(findControl(main, 4001 + fields), nullptr) << "answer field " << fields + 1;
+        // Every picture box of a picture quiz holds its picture (JPEG, GIF and PNG alike).
+        for (int q = 1; e.kind == 1 && q <= e.questions; ++q) {
+            HWND box = findControl(main, 9900 + q);
+            ASSERT_NE(box, nullptr) << "picture box " << q;
+            EXPECT_NE(SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "no picture in box " << q;
+        }
+        std::vector<MessageBoxWatcher::Seen> boxes = quiz.boxes();
+        EXPECT_TRUE(boxes.empty()) << boxes[0].title << ": " << boxes[0].text;
+    }
+}
+
+// A found question of the flags quiz shows its answer picture in place of its
+// picture: PNG (question 1), scrambled JPEG (2) and scrambled GIF (3) alike.
+TEST_F(VexalPack, AnswerPicturesAreRevealed) {
+    RunningQuiz quiz(kExamples[1]);
+    ASSERT_NE(quiz.main(), nullptr);
+    const char* answers[] = {"France", "italie", "ALLEMAGNE"};
+    for (int q = 1; q <= 3; ++q) {
+        HWND box = findControl(quiz.main(), 9900 + q);
+        ASSERT_NE(box, nullptr);
+        LRESULT before = SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0);
+        quiz.answer(q, answers[q - 1]);
+        EXPECT_EQ(textOf(findControl(quiz.main(), 5000 + q)), "BRAVO") << "question " << q;
+        EXPECT_NE(SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0), before) << "question " << q << " kept its picture";
+        EXPECT_TRUE(IsWindowVisible(findControl(quiz.main(), 8000 + q))) << "explanation " << q;
+    }
+    EXPECT_EQ(textOf(findControl(quiz.main(), 32)), " 3 / 6");
+    EXPECT_TRUE(quiz.boxes().empty());
+}
+
+TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
+    std::string dir = scratchDir() + "bad\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    writeFile(dir + "words.png", "just some words, no picture");
+    writeFile(dir + "words.wav", "RIFF....WAVX no sound either");
+    writeFile(dir + "real.wav", readFile(examplePath("mots/sons/mot1.wav")));
+    writeFile(dir + "real.png", readFile(examplePath("drapeaux/images/suede.png")));
+    const std::string head = "titre: t\n";
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* message;  // after the source's path
+    };
+    const Case cases[] = {
+        {"missing file", head + "type: image\n\nimage: nowhere.jpg\nr\xC3\xA9ponse: r\n", ":4: image: cannot open"},
+        {"picture that is none", head + "type: image\n\nimage: words.png\nr\xC3\xA9ponse: r\n",
+         ":4: image: \"words.png\" is not a JPEG, GIF or PNG picture"},
+        {"answer picture that is none", head + "type: image\n\nimage: real.png\nimage r\xC3\xA9ponse: words.png\nr\xC3\xA9ponse: r\n",
+         ":5: image r\xC3\xA9ponse: \"words.png\" is not a JPEG, GIF or PNG picture"},
+        {"media that is none", head + "type: audio\n\nson: words.wav\nr\xC3\xA9ponse: r\n",
+         ":4: son: \"words.wav\" is not an MP3, WAV, AVI, WMV or MPEG file"},
+        {"picture in a text quiz", head + "\nquestion: q\nr\xC3\xA9ponse: r\nimage: real.png\n", ":5: image: a picture in a text quiz"},
+        {"three answers", head + "\nquestion: q\nanswer: a\nanswer: b\nanswer: c\n", ":6: answer: a third answer"},
+        {"| in a text", head + "\nquestion: a|b\nanswer: a\n", ":3: question: contains '|'"},
+        {"text over 259 bytes", head + "\nquestion: " + std::string(260, 'x') + "\nanswer: a\n", ":3: question: is 260 bytes long"},
+        {"not in code page 1252", head + "\nquestion: \xCE\xA9?\nanswer: a\n", ":3: question: the character '\xCE\xA9' (U+03A9) cannot be written"},
+        {"explanations missing", head + "reveal: 2\n\nquestion: q\nanswer: a\n", ":4: explication (explanation): question 1 has no explanation"},
+    };
+    for (const Case& c : cases) {
+        std::string source = dir + "bad.quiz", output = dir + "bad.exe";
+        writeFile(source, c.source);
+        DeleteFileA(output.c_str());
+        PackRun r = runPack("build " + inQuotes(source) + " -o " + inQuotes(output));
+        EXPECT_EQ(r.exitCode, 1u) << c.what;
+        EXPECT_NE(r.err.find(source + c.message), std::string::npos)
+            << c.what << ": want \"" << source << c.message << "\", have\n" << r.err;
+        EXPECT_NE(r.err.find("nothing was built"), std::string::npos) << c.what;
+        EXPECT_FALSE(exists(output)) << c.what << ": an output was written";
+        PackRun check = runPack("check " + inQuotes(source));
+        EXPECT_EQ(check.exitCode, 1u) << c.what;
+        EXPECT_NE(check.err.find(source + c.message), std::string::npos) << c.what << ":\n" << check.err;
+    }
+}
+
+TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {
+    std::string dir = scratchDir() + "outputs\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string good = "titre: t\ntype: image\n\nimage: flag.png\nanswer: a\n";
+    writeFile(dir + "flag.png", readFile(examplePath("drapeaux/images/suede.png")));
+    writeFile(dir + "quiz.quiz", good);
+    writeFile(dir + "quiz.txt", good);
+    writeFile(dir + "notes.exe", "my notes, not a program");
+    struct Case {
+        const char* what;
+        std::string source, output;
+        const char* message;
+        std::string kept;  // a file that must keep its content
+    };
+    const Case cases[] = {
+        {"the source itself", dir + "quiz.quiz", dir + "quiz.quiz", "one of the quiz's own files", dir + "quiz.quiz"},
+        {"one of its pictures", dir + "quiz.quiz", dir + "FLAG.png", "one of the quiz's own files", dir + "flag.png"},
+        {"a source the player would overwrite", dir + "quiz.txt", dir + "quiz.exe", "saves its answers as", dir + "quiz.txt"},
+        {"a file that is no program", dir + "quiz.quiz", dir + "notes.exe", "is not a program", dir + "notes.exe"},
+    };
+    for (const Case& c : cases) {
+        std::string before = readFile(c.kept);
+        PackRun r = runPack("build " + inQuotes(c.source) + " -o " + inQuotes(c.output));
+        EXPECT_EQ(r.exitCode, 1u) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ":\n" << r.err;
+        EXPECT_EQ(readFile(c.kept), before) << c.what;
+    }
+    // Rebuilding over an earlier quiz replaces it.
+    PackRun first = runPack("build " + inQuotes(dir + "quiz.quiz") + " -o " + inQuotes(dir + "again.exe"));
+    ASSERT_EQ(first.exitCode, 0u) << first.err;
+    PackRun second = runPack("build " + inQuotes(dir + "quiz.quiz") + " -o " + inQuotes(dir + "again.exe"));
+    EXPECT_EQ(second.exitCode, 0u) << second.err;
+    // Without -o the executable lands beside the source.
+    PackRun beside = runPack("build " + inQuotes(dir + "quiz.quiz"));
+    EXPECT_EQ(beside.exitCode, 0u) << beside.err;
+    EXPECT_TRUE(exists(dir + "quiz.exe"));
+}
+
+}  // namespace

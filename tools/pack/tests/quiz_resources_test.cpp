@@ -1,0 +1,286 @@
+// From source to resources and back: numbering, scrambling, file checks, code page 1252 in the package, and extract-then-build giving the same bytes.
+#include "quiz_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_formats.h"
+#include "file_io.h"
+#include "quiz_extract.h"
+#include "quiz_source.h"
+#include "quizdata/package_key.h"
+#include "quizdata/package_reader.h"
+#include "quizdata/package_writer.h"
+#include "quizdata/quiz.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string messages(const std::vector<SourceMessage>& list) {
+    std::string out;
+    for (const SourceMessage& m : list) out += "  " + formatSourceMessage(m) + "\n";
+    return out;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "png body";
+const std::string kJpeg = "\xFF\xD8\xFF\xE0 jpeg body";
+const std::string kGif = "GIF89a gif body";
+const std::string kWav("RIFF\x10\0\0\0WAVEfmt wav body", 24);
+const std::string kMp3Frame = "\xFF\xFB\x90\x64 mp3 frames";
+const std::string kMp3F3 = "\xFF\xF3\x90\x64 mpeg-2 frames";
+
+class Folder {
+public:
+    Folder() {
+        path_ = fs::temp_directory_path() / ("vexal_pack_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    std::string path(const std::string& name) const { return (path_ / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::string why;
+        fs::create_directories(fs::path(path(name)).parent_path());
+        ASSERT_TRUE(writeWholeFile(path(name), bytes.data(), bytes.size(), &why)) << why;
+    }
+
+private:
+    fs::path path_;
+};
+
+struct Made {
+    bool ok;
+    QuizSource source;
+    std::vector<QuizResource> resources;
+    std::vector<SourceMessage> errors, warnings, notes;
+};
+
+Made make(const std::string& sourcePath, const std::string& text) {
+    Made m;
+    m.ok = parseQuizSource(sourcePath, text, &m.source, &m.errors, &m.warnings) &&
+           makeQuizResources(m.source, sourcePath, &m.resources, &m.errors, &m.notes);
+    return m;
+}
+
+const QuizResource* find(const std::vector<QuizResource>& list, const char* type, int number) {
+    for (const QuizResource& r : list) {
+        if (r.typeName == type && r.number == number) return &r;
+    }
+    return nullptr;
+}
+
+// The quiz the player would read from the two packages.
+void readBack(const std::vector<QuizResource>& resources, Quiz* quiz) {
+    std::vector<uint8_t> credit;
+    std::string why;
+    ASSERT_TRUE(writeCreditBlock("x", "y", &credit, &why)) << why;
+    const QuizResource* p = find(resources, "PATCH", 104);
+    const QuizResource* c = find(resources, "PATCH", 105);
+    ASSERT_TRUE(p && c);
+    PackageInputs in = {{credit.data(), credit.size()}, {p->bytes.data(), p->bytes.size()}, {c->bytes.data(), c->bytes.size()}};
+    PackageReport report = {};
+    loadQuizPackage(quiz, in, packageKey, &report);
+    ASSERT_EQ(report.count, 0) << report.messages[0].text;
+}
+
+TEST(QuizResources, AccentsReachThePackageInCodePage1252) {
+    Folder folder;
+    Made m = make(folder.path("a.quiz"),
+                  "titre: Élève à l’école\nauteur: Zoé\nexplication: Œuf\nrévélation: explication et image\n"
+                  "fond: 1 2 3\nlibellé 1: Là\nlibellé 2: Où\n\n"
+                  "question: Qu’est-ce qu’un cœur ?\nréponse: cœur\nréponse: âme\nexplication: ça bat\ncode: é|è\n");
+    ASSERT_TRUE(m.ok) << messages(m.errors);
+    Quiz quiz;
+    readBack(m.resources, &quiz);
+    EXPECT_STREQ(quiz.title, "\xC9l\xE8ve \xE0 l\x92\xE9" "cole");
+    EXPECT_STREQ(quiz.author, "Zo\xE9");
+    EXPECT_STREQ(quiz.explanation, "\x8C" "uf");
+    EXPECT_STREQ(quiz.answerLabel1, "L\xE0");
+    EXPECT_STREQ(quiz.answerLabel2, "O\xF9");
+    EXPECT_EQ(quiz.kind, 0);
+    EXPECT_EQ(quiz.questionCount, 1);
+    EXPECT_EQ(quiz.answersPerQuestion, 2);
+    EXPECT_EQ(quiz.revealMode, 3);
+    EXPECT_EQ(quiz.backgroundRed, 1);
+    EXPECT_EQ(quiz.backgroundGreen, 2);
+    EXPECT_EQ(quiz.backgroundBlue, 3);
+    ASSERT_NE(quiz.questions, nullptr);
+    EXPECT_STREQ(quiz.questions->prompt, "Qu\x92" "est-ce qu\x92un c\x9C" "ur ?");
+    EXPECT_STREQ(quiz.questions->answer1, "c\x9C" "ur");
+    EXPECT_STREQ(quiz.questions->answer2, "\xE2me");
+    EXPECT_STREQ(quiz.questions->explanation, "\xE7" "a bat");
+    EXPECT_STREQ(quiz.codes[0], "\xE9|\xE8");
+}
+
+TEST(QuizResources, NumbersTypesAndScrambling) {
+    Folder folder;
+    folder.write("img/q1.jpg", kJpeg);
+    folder.write("img/q2.gif", kGif);
+    folder.write("img/q3", kPng);  // judged by content, not by name
+    folder.write("img/a1.png", kPng + "answer");
+    folder.write("img/a2.jpeg", kJpeg + "answer");
+    folder.write("img/a3.gif", kGif + "answer");
+    Made m = make(folder.path("pics.quiz"),
+                  "titre: t\ntype: image\nreveal: image\n\n"
+                  "image: img/q1.jpg\nimage réponse: img/a1.png\nréponse: a\n\n"
+                  "image: img\\q2.gif\nimage réponse: img/a2.jpeg\nréponse: b\n\n"
+                  "image: " + folder.path("img/q3") + "\nimage réponse: img/a3.gif\nréponse: c\n");
+    ASSERT_TRUE(m.ok) << messages(m.errors);
+    ASSERT_EQ(m.resources.size(), 8u);
+    struct Want {
+        const char* type;
+        int number;
+        std::string bytes;
+        bool swap;
+    };
+    const Want want[] = {
+        {"IMG", 401, kJpeg, false},         {"IMG", 402, kGif, false},
+        {"", 403, kPng, false},             {"", 10401, kPng + "answer", false},
+        {"IMG", 10402, kJpeg + "answer", true}, {"IMG", 10403, kGif + "answer", true},
+    };
+    for (const Want& w : want) {
+        const QuizResource* r = find(m.resources, w.type, w.number);
+        ASSERT_NE(r, nullptr) << w.number;
+        std::vector<uint8_t> bytes = bytesOf(w.bytes);
+        if (w.swap) swapNibbles(&bytes);
+        EXPECT_TRUE(r->bytes == bytes) << w.number;
+    }
+    EXPECT_EQ(find(m.resources, "IMG", 10402)->bytes[0], 0xFF);
+    EXPECT_EQ(find(m.resources, "IMG", 10402)->bytes[1], 0x8D);  // D8 with its halves exchanged
+}
+
+TEST(QuizResources, MediaAndTheMp3Tag) {
+    Folder folder;
+    folder.write("s1.wav", kWav);
+    folder.write("s2.mp3", kMp3Frame);
+    folder.write("s3.mp3", kMp3F3);
+    folder.write("s4.mp3", "ID3\x03" + kMp3Frame);
+    Made m = make(folder.path("s.quiz"),
+                  "titre: t\ntype: audio\n\nson: s1.wav\nréponse: a\n\nson: s2.mp3\nréponse: b\n\n"
+                  "son: s3.mp3\nréponse: c\n\nson: s4.mp3\nréponse: d\n");
+    ASSERT_TRUE(m.ok) << messages(m.errors);
+    EXPECT_TRUE(find(m.resources, "IMG", 401)->bytes == bytesOf(kWav));
+    const std::vector<uint8_t>& tagged = find(m.resources, "IMG", 402)->bytes;
+    ASSERT_EQ(tagged.size(), 27 + kMp3Frame.size());
+    EXPECT_EQ(std::string(tagged.begin(), tagged.begin() + 3), "ID3");
+    EXPECT_EQ(std::string(tagged.begin() + 27, tagged.end()), kMp3Frame);
+    EXPECT_EQ(mediaFormat(tagged.data(), tagged.size()), MediaFormat::Mp3);
+    EXPECT_TRUE(find(m.resources, "IMG", 403)->bytes == bytesOf(kMp3F3));  // the player knows FF F3
+    EXPECT_TRUE(find(m.resources, "IMG", 404)->bytes == bytesOf("ID3\x03" + kMp3Frame));
+    ASSERT_EQ(m.notes.size(), 1u);
+    EXPECT_EQ(m.notes[0].line, 7);
+}
+
+TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
+    Folder folder;
+    folder.write("words.png", "no picture here");
+    folder.write("bitmap.bmp", "BM a bitmap is no quiz picture");
+    folder.write("good.png", kPng);
+    folder.write("words.wav", std::string("RIFF\x10\0\0\0RMIDmidi", 16));
+    folder.write("good.wav", kWav);
+    struct Case {
+        const char* what;
+        std::string source;
+        int line;
+        const char* field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing file", "titre: t\ntype: image\n\nimage: gone.png\nréponse: r\n", 4, "image", "cannot open"},
+        {"missing answer picture", "titre: t\ntype: image\n\nimage: good.png\nanswer picture: gone.gif\nréponse: r\n", 5, "answer picture", "cannot open"},
+        {"missing media", "titre: t\ntype: video\n\nvidéo: gone.avi\nréponse: r\n", 4, "vidéo", "cannot open"},
+        {"a folder", "titre: t\ntype: image\n\nimage: .\nréponse: r\n", 4, "image", ""},
+        {"text as a picture", "titre: t\ntype: image\n\nimage: words.png\nréponse: r\n", 4, "image", "\"words.png\" is not a JPEG, GIF or PNG picture"},
+        {"BMP picture", "titre: t\ntype: image\n\nimage: bitmap.bmp\nréponse: r\n", 4, "image", "is not a JPEG, GIF or PNG picture"},
+        {"media that is none", "titre: t\ntype: audio\n\nson: words.wav\nréponse: r\n", 4, "son", "\"words.wav\" is not an MP3, WAV, AVI, WMV or MPEG file"},
+        {"picture as media", "titre: t\ntype: audio\n\nson: good.png\nréponse: r\n", 4, "son", "is not an MP3"},
+    };
+    for (const Case& c : cases) {
+        Made m = make(folder.path("bad.quiz"), c.source);
+        EXPECT_FALSE(m.ok) << c.what;
+        EXPECT_TRUE(m.resources.empty()) << c.what;
+        bool found = false;
+        for (const SourceMessage& e : m.errors) {
+            found = found || (e.line == c.line && e.field == c.field && e.text.find(c.message) != std::string::npos);
+        }
+        EXPECT_TRUE(found) << c.what << ": want line " << c.line << " field " << c.field << " \"" << c.message
+                           << "\"; have\n" << messages(m.errors);
+    }
+}
+
+// Writes the extracted files into `folder` and builds them again.
+Made rebuildExtracted(const std::vector<QuizResource>& resources, const Folder& folder, std::vector<std::string>* warnings) {
+    std::string text, why;
+    std::vector<ExtractedFile> files;
+    Made m;
+    m.ok = extractQuizSource(resources, "quiz.exe", &text, &files, warnings, &why);
+    EXPECT_TRUE(m.ok) << why;
+    if (!m.ok) return m;
+    for (const ExtractedFile& f : files) folder.write(f.name, std::string(f.bytes.begin(), f.bytes.end()));
+    return make(folder.path("quiz.quiz"), text);
+}
+
+TEST(QuizResources, ExtractThenBuildGivesTheSameResources) {
+    const char* examples[] = {"capitales/capitales.quiz", "drapeaux/drapeaux.quiz", "mots/mots.quiz", "formes/formes.quiz"};
+    for (const char* e : examples) {
+        std::string path = std::string(VEXAL_SOURCE_DIR) + "/examples/" + e;
+        std::vector<uint8_t> bytes;
+        std::string why;
+        ASSERT_TRUE(readWholeFile(path, 1 << 20, &bytes, &why)) << why;
+        Made original = make(path, std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(original.ok) << messages(original.errors);
+        Folder folder;
+        std::vector<std::string> warnings;
+        Made again = rebuildExtracted(original.resources, folder, &warnings);
+        ASSERT_TRUE(again.ok) << e << "\n" << messages(again.errors);
+        EXPECT_TRUE(warnings.empty()) << e << ": " << warnings[0];
+        ASSERT_EQ(again.resources.size(), original.resources.size()) << e;
+        for (size_t i = 0; i < original.resources.size(); ++i) {
+            EXPECT_EQ(again.resources[i].typeName, original.resources[i].typeName) << e;
+            EXPECT_EQ(again.resources[i].number, original.resources[i].number) << e;
+            EXPECT_TRUE(again.resources[i].bytes == original.resources[i].bytes)
+                << e << ": resource " << original.resources[i].number << " differs";
+        }
+    }
+}
+
+TEST(QuizResources, ExtractionOfWhatNoSourceHolds) {
+    // A package made elsewhere: spaces around a title, a line break in a prompt.
+    Quiz quiz;
+    quiz.kind = 1;
+    quiz.questionCount = 1;
+    quiz.answersPerQuestion = 1;
+    copyText(quiz.title, kTextSize, "  spaced ");
+    addQuestion(&quiz, "a", "", "two\nlines");
+    std::vector<uint8_t> package, codes;
+    std::string why;
+    ASSERT_TRUE(writeQuizPackage(&quiz, packageKey, &package, &why)) << why;
+    ASSERT_TRUE(writeCodesPackage(&quiz, packageKey, &codes, &why)) << why;
+    std::vector<QuizResource> resources = {{"PATCH", 104, package}, {"PATCH", 105, codes}, {"IMG", 999, {1, 2}}};
+    std::string text;
+    std::vector<ExtractedFile> files;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(extractQuizSource(resources, "x.exe", &text, &files, &warnings, &why)) << why;
+    std::string all;
+    for (const std::string& w : warnings) all += w + "\n";
+    EXPECT_NE(all.find("spaces around titre"), std::string::npos) << all;
+    EXPECT_NE(all.find("line break in question"), std::string::npos) << all;
+    EXPECT_NE(all.find("question 1 has no picture"), std::string::npos) << all;
+    EXPECT_NE(all.find("IMG 999 belongs to no question"), std::string::npos) << all;
+    EXPECT_NE(text.find("question: two lines\r\n"), std::string::npos) << text;
+
+    EXPECT_FALSE(extractQuizSource({{"PATCH", 105, codes}}, "x.exe", &text, &files, &warnings, &why));
+    EXPECT_NE(why.find("no quiz package"), std::string::npos) << why;
+    std::vector<uint8_t> garbage = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(extractQuizSource({{"PATCH", 104, garbage}}, "x.exe", &text, &files, &warnings, &why));
+    EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
+}
+
+}  // namespace
