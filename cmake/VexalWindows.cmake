@@ -51,6 +51,15 @@ foreach(t IN LISTS _win_tests)
     set_tests_properties(win.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
 endforeach()
 
+# Windows benchmarks: each bench/win/*_bench_win.cpp is a program run by hand
+# under Wine and reporting its own figures; the suite does not run them.
+file(GLOB _win_benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/*_bench_win.cpp)
+foreach(b IN LISTS _win_benches)
+    get_filename_component(n ${b} NAME_WE)
+    add_executable(${n} ${b} ${VEXAL_RC})
+    target_link_libraries(${n} PRIVATE ${VEXAL_WIN_LINK})
+endforeach()
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(tools)
 endif()

@@ -114,11 +114,13 @@ void propagateAnswer(HWND field) {
     const int fields = paneQuestionCount(theQuiz) * paneAnswersPerQuestion(theQuiz);
     for (int k = 1; k <= fields; ++k) {
         char verdict[260] = "";
-        GetDlgItemTextA(pane, kAnswerFieldBase + kVerdictOffset + k, verdict, sizeof verdict);
+        HWND label = paneVerdictLabel(pane, k);
+        if (label) GetWindowTextA(label, verdict, sizeof verdict);
         if (lstrcmpA(verdict, "BRAVO") == 0) continue;
-        SetDlgItemTextA(pane, kAnswerFieldBase + k, text);
-        HWND target = GetDlgItem(pane, kAnswerFieldBase + k);
-        if (target) SetFocus(target);
+        HWND target = paneAnswerField(pane, k);
+        if (!target) continue;
+        SetWindowTextA(target, text);
+        SetFocus(target);
     }
     SetFocus(field);
 }

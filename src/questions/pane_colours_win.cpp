@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr COLORREF kBravoColour = 0x0000FF00;
 constexpr COLORREF kBlack = 0x00000000;
 constexpr COLORREF kWhite = 0x00FFFFFF;
 
@@ -52,18 +51,6 @@ HBRUSH fillWith(HDC dc, HBRUSH brush) {
 bool inRange(int id, int first, int last) { return id >= first && id <= last; }
 
 }  // namespace
-
-void createBravoBrush(HWND pane) {
-    SetWindowLongPtrA(pane, DWLP_USER, reinterpret_cast<LONG_PTR>(CreateSolidBrush(kBravoColour)));
-}
-
-HBRUSH paneBravoBrush(HWND pane) { return reinterpret_cast<HBRUSH>(GetWindowLongPtrA(pane, DWLP_USER)); }
-
-void deleteBravoBrush(HWND pane) {
-    HBRUSH brush = paneBravoBrush(pane);
-    SetWindowLongPtrA(pane, DWLP_USER, 0);
-    if (brush) DeleteObject(brush);
-}
 
 HBRUSH staticControlColours(const Quiz* quiz, HWND pane, HDC dc, HWND control) {
     const int id = GetWindowLongA(control, GWL_ID);

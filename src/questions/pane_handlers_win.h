@@ -24,11 +24,20 @@ void scrollPane(HWND pane, int bar, int request);
 // towards the user, nothing for any other delta.
 void postWheelRequest(HWND pane, WPARAM wParam);
 
-// The pane's green brush behind "BRAVO", kept in the dialog's DWLP_USER slot:
-// made at the start of construction, deleted once at WM_DESTROY.
-void createBravoBrush(HWND pane);
+// What the pane owns, kept in the dialog's DWLP_USER slot from the start of
+// construction to WM_DESTROY: the green brush behind "BRAVO" and the handles of
+// the answer fields and verdict labels by answer number, so that walking all of
+// them needs no search among the pane's hundreds of children.
+struct PaneState {
+    HBRUSH bravoBrush;
+    HWND answerFields[2 * kMaxQuestions + 1];   // [a] for answer a = 1 .. 192
+    HWND verdictLabels[2 * kMaxQuestions + 1];
+};
+void createPaneState(HWND pane);
+PaneState* paneState(HWND pane);  // null before construction and after WM_DESTROY
+void deletePaneState(HWND pane);
+void recordAnswerControls(HWND pane, int answer, HWND field, HWND verdict);
 HBRUSH paneBravoBrush(HWND pane);
-void deleteBravoBrush(HWND pane);
 // WM_CTLCOLORSTATIC for `control`: sets up `dc` and returns the brush to paint
 // with, or null for the default colours.
 HBRUSH staticControlColours(const Quiz* quiz, HWND pane, HDC dc, HWND control);

@@ -104,7 +104,7 @@ void buildTextRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
         setFont(prompt, quiz->questionFont, FALSE);
         if (answers == 1) {
             HWND field = createAnswerField(pane, saved, kAnswerFieldBase + q, 610, y, 170, quiz->questionFont);
-            createVerdictLabel(pane, kVerdictLabelBase + q, 790, y, 100);
+            recordAnswerControls(pane, q, field, createVerdictLabel(pane, kVerdictLabelBase + q, 790, y, 100));
             checkAnswer(quiz, pane, kAnswerFieldBase + q);
             installAnswerProc(field);
         } else {
@@ -112,7 +112,9 @@ void buildTextRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
                 const int a = (q - 1) * 2 + k;
                 const int x = 610 + 170 * (k - 1);
                 HWND field = createAnswerField(pane, saved, kAnswerFieldBase + a, x, y, 111, quiz->questionFont);
-                setGuiFont(createVerdictLabel(pane, kVerdictLabelBase + a, x + 110, y, 60));
+                HWND verdict = createVerdictLabel(pane, kVerdictLabelBase + a, x + 110, y, 60);
+                setGuiFont(verdict);
+                recordAnswerControls(pane, a, field, verdict);
                 checkAnswer(quiz, pane, kAnswerFieldBase + a);
                 installAnswerProc(field);
             }
@@ -226,16 +228,19 @@ bool buildPictureRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
             }
         }
         for (int k = 1; k <= answers; ++k) {
-            const int id = kAnswerFieldBase + (q - 1) * answers + k;
+            const int a = (q - 1) * answers + k;
+            const int id = kAnswerFieldBase + a;
             const int fieldY = ansY + 19 * (k - 1);
-            HWND field;
+            HWND field, verdict;
             if (answers == 1) {
                 field = createAnswerField(pane, saved, id, ansX, ansY, block.width, quiz->questionFont);
-                createVerdictLabel(pane, id + 1000, ansX, ansY + 19, block.width);
+                verdict = createVerdictLabel(pane, kVerdictLabelBase + a, ansX, ansY + 19, block.width);
             } else {
                 field = createAnswerField(pane, saved, id, ansX, fieldY, block.width - 59, quiz->questionFont);
-                setGuiFont(createVerdictLabel(pane, id + 1000, ansX + block.width - 60, fieldY, 60));
+                verdict = createVerdictLabel(pane, kVerdictLabelBase + a, ansX + block.width - 60, fieldY, 60);
+                setGuiFont(verdict);
             }
+            recordAnswerControls(pane, a, field, verdict);
             if (field) SendMessageA(field, EM_LIMITTEXT, kPictureAnswerLimit, 0);
             installAnswerProc(field);
             checkAnswer(quiz, pane, id);
@@ -256,7 +261,7 @@ bool buildPictureRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
 }
 
 BOOL onInitDialog(Quiz* quiz, HWND pane) {
-    createBravoBrush(pane);
+    createPaneState(pane);
     quiz->contentWidth = 0;
     quiz->contentHeight = 0;
     if (isMediaKind(quiz->kind)) loadMediaIcons(pictureModule());
@@ -290,7 +295,7 @@ void releasePictures(const Quiz* quiz, HWND pane) {
 void onDestroy(Quiz* quiz, HWND pane) {
     if (isMediaKind(quiz->kind)) closeMediaPane(quiz);
     releasePictures(quiz, pane);
-    deleteBravoBrush(pane);
+    deletePaneState(pane);
 }
 
 BOOL onCommand(Quiz* quiz, HWND pane, WPARAM wParam) {

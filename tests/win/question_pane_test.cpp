@@ -7,6 +7,7 @@
 #include "evaluation/answer_checker.h"
 #include "images/image_loader_win.h"
 #include "questions/answer_entry_win.h"
+#include "questions/question_pane_win.h"
 #include "shell/app_state_win.h"
 #include "support/pane_fixture.h"
 #include "support/test_pictures.h"
@@ -152,6 +153,11 @@ TEST(QuestionPane, EdgeSizesBuildAndLayOut) {
             EXPECT_EQ(h.text(c.lastField + 1000), "?") << c.what;
         }
         EXPECT_EQ(h.item(c.lastField + 1), nullptr) << c.what;
+        // The recorded handles are the controls the identifiers name.
+        for (int a = 1; a <= c.lastField - 4000 + 1; ++a) {
+            ASSERT_EQ(paneAnswerField(h.pane(), a), h.item(4000 + a)) << c.what << " answer " << a;
+            ASSERT_EQ(paneVerdictLabel(h.pane(), a), h.item(5000 + a)) << c.what << " answer " << a;
+        }
         for (int q = 0; q <= kMaxQuestions; ++q) EXPECT_EQ(quiz->pictureState[q], 0) << c.what << " q " << q;
         SCROLLINFO si = {sizeof si, SIF_ALL};
         GetScrollInfo(h.pane(), SB_VERT, &si);
