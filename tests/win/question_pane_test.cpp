@@ -346,6 +346,23 @@ TEST_F(PictureQuiz, ARevealedAnswerPictureStaysInItsBox) {
     EXPECT_TRUE(kept.cx == 260 && kept.cy == 130) << "have " << kept.cx << " x " << kept.cy;
 }
 
+// Tab onto a field below the visible part brings its picture into view with it.
+TEST_F(PictureQuiz, TabShowsTheFieldWithItsPicture) {
+    auto quiz = makeQuiz(QuizKind::Image, 4);
+    PaneHarness h(quiz.get(), 920, 400);
+    SetActiveWindow(h.parent());
+    SetFocus(h.item(4003));
+    MSG down = {GetFocus(), WM_KEYDOWN, VK_TAB, 1};
+    IsDialogMessageA(h.pane(), &down);
+    ASSERT_EQ(GetFocus(), h.item(4004));
+    SendMessageA(h.item(4004), WM_KEYUP, VK_TAB, 0xC0000001);
+    const int shown[] = {4004, 5004, 9904};
+    for (int id : shown) {
+        RECT r = h.place(id);
+        EXPECT_TRUE(r.top >= 0 && r.bottom <= 400) << id << ": " << describe(r);
+    }
+}
+
 TEST_F(PictureQuiz, ExplanationsAreHiddenBelowTheAnswers) {
     auto quiz = makeQuiz(QuizKind::Image, 4, 1, 3);
     PaneHarness h(quiz.get());
