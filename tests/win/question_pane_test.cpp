@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "evaluation/answer_checker.h"
 #include "questions/answer_entry_win.h"
@@ -344,6 +345,18 @@ TEST_F(PictureQuiz, ARevealedAnswerPictureStaysInItsBox) {
     // No answer picture for question 2: its question picture stays.
     SIZE kept = bitmapSize(h.item(9902));
     EXPECT_TRUE(kept.cx == 260 && kept.cy == 130) << "have " << kept.cx << " x " << kept.cy;
+}
+
+TEST_F(PictureQuiz, PicturesGoWithThePane) {
+    auto quiz = makeQuiz(QuizKind::Image, 4);
+    PaneHarness h(quiz.get());
+    std::vector<HGDIOBJ> bitmaps;
+    for (int id : {9901, 9902, 9904}) {
+        bitmaps.push_back(reinterpret_cast<HGDIOBJ>(SendMessageA(h.item(id), STM_GETIMAGE, IMAGE_BITMAP, 0)));
+        ASSERT_EQ(GetObjectType(bitmaps.back()), static_cast<DWORD>(OBJ_BITMAP)) << id;
+    }
+    DestroyWindow(h.pane());
+    for (HGDIOBJ b : bitmaps) EXPECT_EQ(GetObjectType(b), 0u) << "a picture outlived its pane";
 }
 
 // Tab onto a field below the visible part brings its picture into view with it.
