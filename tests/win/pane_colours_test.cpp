@@ -119,4 +119,18 @@ TEST(PaneColours, QuestionTextsArePaleYellowAndOtherControlsDefault) {
     DestroyWindow(other);
 }
 
+// WM_CLOSE leaves the pane able to paint; its brush goes only with the window.
+TEST(PaneColours, TheGreenBrushLastsUntilThePaneIsDestroyed) {
+    ScratchDirectory scratch;
+    auto quiz = makeQuiz(QuizKind::Text, 1);
+    PaneHarness h(quiz.get());
+    SetWindowTextA(h.item(5001), "BRAVO");
+    SendMessageA(h.pane(), WM_CLOSE, 0, 0);
+    Painted p = paint(h.pane(), h.item(5001));
+    EXPECT_EQ(GetObjectType(p.brush), static_cast<DWORD>(OBJ_BRUSH));
+    EXPECT_EQ(brushColour(p.brush), 0x0000FF00u);
+    DestroyWindow(h.pane());
+    EXPECT_EQ(GetObjectType(p.brush), 0u);
+}
+
 }  // namespace

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "evaluation/answer_checker.h"
-#include "images/image_loader_win.h"
 #include "questions/answer_entry_win.h"
 #include "questions/question_pane_win.h"
 #include "shell/app_state_win.h"
@@ -284,14 +284,14 @@ TEST(QuestionPane, PictureAnswersTakeAtMost40Characters) {
 class PictureQuiz : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::vector<uint8_t> answerPicture = solidGif(26, 26, 30, 30, 30);
+        for (uint8_t& b : answerPicture) b = static_cast<uint8_t>((b << 4) | (b >> 4));  // stored swapped
         pictures_.reset(new PictureModule({{"IMG", 401, solidGif(13, 10, 200, 30, 30)},
                                            {"", 402, solidPng(26, 13, 30, 200, 30)},
-                                           {"", 404, solidPng(10, 26, 30, 30, 200)}}));
+                                           {"", 404, solidPng(10, 26, 30, 30, 200)},
+                                           {"IMG", 10401, answerPicture}}));
         ASSERT_NE(pictures_->module(), nullptr) << pictures_->error();
         resourceModule = pictures_->module();
-        HBITMAP probe = loadImage(resourceModule, 401, "IMG", 260, 260);
-        if (!probe) GTEST_SKIP() << "picture loader not merged yet";
-        DeleteObject(probe);
     }
     void TearDown() override { resourceModule = nullptr; }
 
@@ -329,6 +329,51 @@ TEST_F(PictureQuiz, RowsFollowTheTallestPicture) {
     EXPECT_EQ(h.item(8001), nullptr);  // no explanation labels in reveal mode 1
     EXPECT_EQ(quiz->contentWidth, 910);
     EXPECT_EQ(quiz->contentHeight, ans2 + 60);
+}
+
+// A restored right answer reveals the answer picture while the pane is built;
+// the box keeps it and keeps the size of the question picture.
+TEST_F(PictureQuiz, ARevealedAnswerPictureStaysInItsBox) {
+    writeSavedAnswers("reponse1\r\nreponse2\r\n");
+    auto quiz = makeQuiz(QuizKind::Image, 2, 1, 1);
+    PaneHarness h(quiz.get());
+    EXPECT_EQ(h.text(5001), "BRAVO");
+    SIZE revealed = bitmapSize(h.item(9901));
+    EXPECT_TRUE(revealed.cx == 260 && revealed.cy == 260) << "have " << revealed.cx << " x " << revealed.cy;
+    RECT have = h.place(9901), want = box(46, 5, 260, 200);
+    EXPECT_TRUE(EqualRect(&have, &want)) << describe(have);
+    // No answer picture for question 2: its question picture stays.
+    SIZE kept = bitmapSize(h.item(9902));
+    EXPECT_TRUE(kept.cx == 260 && kept.cy == 130) << "have " << kept.cx << " x " << kept.cy;
+}
+
+TEST_F(PictureQuiz, PicturesGoWithThePane) {
+    auto quiz = makeQuiz(QuizKind::Image, 4);
+    PaneHarness h(quiz.get());
+    std::vector<HGDIOBJ> bitmaps;
+    for (int id : {9901, 9902, 9904}) {
+        bitmaps.push_back(reinterpret_cast<HGDIOBJ>(SendMessageA(h.item(id), STM_GETIMAGE, IMAGE_BITMAP, 0)));
+        ASSERT_EQ(GetObjectType(bitmaps.back()), static_cast<DWORD>(OBJ_BITMAP)) << id;
+    }
+    DestroyWindow(h.pane());
+    for (HGDIOBJ b : bitmaps) EXPECT_EQ(GetObjectType(b), 0u) << "a picture outlived its pane";
+}
+
+// Tab onto a field below the visible part brings its picture into view with it.
+TEST_F(PictureQuiz, TabShowsTheFieldWithItsPicture) {
+    auto quiz = makeQuiz(QuizKind::Image, 4);
+    PaneHarness h(quiz.get(), 920, 400);
+    SetActiveWindow(h.parent());
+    SetFocus(h.item(4003));
+    MSG down = {GetFocus(), WM_KEYDOWN, VK_TAB, 1};
+    IsDialogMessageA(h.pane(), &down);
+    ASSERT_EQ(GetFocus(), h.item(4004));
+    SendMessageA(h.item(4004), WM_KEYUP, VK_TAB, 0xC0000001);
+    const int shown[] = {4004, 5004, 9904};
+    for (int id : shown) {
+        RECT r = h.place(id);
+        EXPECT_TRUE(r.top >= 0 && r.bottom <= 400) << id << ": " << describe(r);
+    }
 }
 
 TEST_F(PictureQuiz, ExplanationsAreHiddenBelowTheAnswers) {
