@@ -6,23 +6,11 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=
 # glue without archive-order games. Programs link both (VEXAL_WIN_LINK).
 vexal_core_library(vexal_core TYPE OBJECT)
 set(VEXAL_WIN_LIBS user32 gdi32 comctl32 ole32 oleaut32 uuid shell32 shlwapi kernel32)
-# MinGW's linker never lets a weak definition satisfy a reference from another
-# object, so the temporary stand-ins are built as ordinary definitions, linked
-# after everything else, and the first definition of a name wins.
-set(_placeholders ${PROJECT_SOURCE_DIR}/src/shell/link_placeholders_win.cpp)
-list(FILTER VEXAL_WIN_SOURCES EXCLUDE REGEX "/link_placeholders_win\\.cpp$")
 add_library(vexal_win OBJECT ${VEXAL_WIN_SOURCES})
 target_include_directories(vexal_win PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(vexal_win PRIVATE ${VEXAL_WARNINGS})
 target_link_libraries(vexal_win PUBLIC ${VEXAL_WIN_LIBS})
 set(VEXAL_WIN_LINK vexal_win vexal_core ${VEXAL_WIN_LIBS})
-if(EXISTS ${_placeholders})
-    add_library(vexal_placeholders OBJECT ${_placeholders})
-    target_include_directories(vexal_placeholders PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_compile_definitions(vexal_placeholders PRIVATE weak=used)
-    set(VEXAL_WIN_LINK vexal_win vexal_core vexal_placeholders ${VEXAL_WIN_LIBS})
-    add_link_options(-Wl,--allow-multiple-definition)
-endif()
 
 # Resources: dialog templates, cursor, icons (src/shell/resources).
 set(VEXAL_RC ${PROJECT_SOURCE_DIR}/src/shell/resources/vexal.rc)
@@ -60,7 +48,9 @@ foreach(t IN LISTS _win_tests)
     target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
     add_dependencies(${n} vexal)
     add_test(NAME win.${n} COMMAND ${n})
-    set_tests_properties(win.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
+    # Keyboard focus belongs to the one X display: window tests take turns.
+    set_tests_properties(win.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
+                         RESOURCE_LOCK display)
 endforeach()
 
 # Windows benchmarks: each bench/win/*_bench_win.cpp is a program run by hand

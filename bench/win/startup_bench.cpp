@@ -97,8 +97,26 @@ double nowMs() {
     return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+BOOL CALLBACK findQuestionPane(HWND window, LPARAM param) {
+    char cls[16] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0 && (GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL)) {
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Whether question `q`'s picture box holds a bitmap (the figures mean nothing
+// if the pictures were not decoded).
+bool pictureShown(HWND mainWindow, int q) {
+    HWND pane = nullptr;
+    EnumChildWindows(mainWindow, findQuestionPane, reinterpret_cast<LPARAM>(&pane));
+    return pane && SendDlgItemMessageA(pane, 9900 + q, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+}
+
 // Milliseconds from CreateProcess to the main window's first showing, or -1.
-double timeOneStart(const std::string& exe, const std::string& directory) {
+double timeOneStart(const std::string& exe, const std::string& directory, int questions) {
     CreateDirectoryA(directory.c_str(), nullptr);
     std::string answers = directory + "\\" + exe.substr(exe.find_last_of('\\') + 1);
     answers.replace(answers.size() - 3, 3, "txt");
@@ -129,6 +147,10 @@ double timeOneStart(const std::string& exe, const std::string& directory) {
             break;
         }
         Sleep(1);
+    }
+    if (search.found && questions > 0 && !(pictureShown(search.found, 1) && pictureShown(search.found, questions))) {
+        std::fprintf(stderr, "%s shows no pictures\n", exe.c_str());
+        shown = -1;
     }
     if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, kPatience) != WAIT_OBJECT_0) {
@@ -174,7 +196,7 @@ int main(int argc, char** argv) {
     // Alternate the two so that a drift of the machine touches both alike.
     for (int run = smoke ? 0 : -1; run < runs; ++run) {
         for (Program& p : programs) {
-            double ms = timeOneStart(p.exe, base + "\\run");
+            double ms = timeOneStart(p.exe, base + "\\run", p.questions);
             if (ms < 0) {
                 std::fprintf(stderr, "%s did not show its window\n", p.name);
                 return 1;

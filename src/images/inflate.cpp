@@ -99,8 +99,10 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
         // Incomplete: only an empty distance code or a single 1-bit code (zlib's rule).
         bool usable = kind != CodeKind::Precode && (maxLen == 1 || (maxLen == 0 && kind == CodeKind::Distance));
         if (!usable) return false;
-        for (unsigned i = 0; i < rootSize; ++i) table[i] = kExceptional | (1u << 8) | 1;  // the unused 1-bit code
-        if (maxLen == 0) return true;
+        if (maxLen == 0) {
+            for (unsigned i = 0; i < rootSize; ++i) table[i] = kExceptional;  // no codes at all
+            return true;
+        }
     }
 
     unsigned offset[16] = {};
@@ -121,50 +123,88 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
         const uint32_t base = symbolEntries[sym];
         return base + (((base & kLiteral) ? 1u : len) << 8) + len + (isLength(sym) ? kExceptional : 0);
     };
+    // Next code of the same or a greater length, bits reversed: flip the
+    // highest zero bit below the length, clear the bits above it.
+    auto nextCode = [](unsigned code, unsigned len) {
+        const unsigned zeros = ~code & ((1u << len) - 1);
+        if (zeros == 0) return 0u;  // that was the last code
+        const unsigned top = 31u - unsigned(__builtin_clz(zeros));
+        return (code & ((1u << top) - 1)) | (1u << top);
+    };
+
+    // Root codes by increasing length into a table that doubles as the length
+    // grows: copying its first half repeats every shorter code in the new half,
+    // so each code is written once. Lengths whose extra bits are folded in
+    // differ from slot to slot; they are written when the root is complete.
     unsigned code = 0;  // the current code, bits reversed (the order they arrive in)
+    unsigned i = 0;
+    unsigned tableBits = 1;
+    // Until a code covers them, slots hold "no symbol" (1 bit: all that is left
+    // uncovered of an incomplete code is the other half of a single 1-bit code).
+    table[0] = table[1] = kExceptional | (1u << 8) | 1;
+    uint16_t folded[32] = {}, foldedCode[32] = {};
+    unsigned foldedCount = 0;
+    const unsigned rootMax = maxLen < rootBits ? maxLen : rootBits;
+    for (unsigned len = 1; len <= rootBits; ++len) {
+        if (len > tableBits) {
+            for (unsigned j = 0; j < (1u << tableBits); ++j) table[j + (1u << tableBits)] = table[j];
+            ++tableBits;
+        }
+        if (len > rootMax) continue;
+        for (; i < used && lens[sorted[i]] == len; ++i) {
+            const unsigned sym = sorted[i];
+            uint32_t entry = entryFor(sym, len);
+            if (isLength(sym)) {
+                const unsigned extra = symbolEntries[sym] & 0xff;
+                if (extra == 0) {
+                    entry &= ~kExceptional;  // no extra bits: final as it stands
+                } else if (len + extra <= rootBits) {
+                    folded[foldedCount] = uint16_t(sym);
+                    foldedCode[foldedCount++] = uint16_t(code);
+                }
+            } else if (literalCodes && sym < 256) {
+                literalCodes[sym] = uint16_t(code);
+            }
+            table[code] = entry;
+            code = nextCode(code, len);
+        }
+    }
+    for (unsigned f = 0; f < foldedCount; ++f) {
+        // The slots for this code differ in the bits after it: its extra bits.
+        const unsigned sym = folded[f], len = lens[sym];
+        const uint32_t extra = symbolEntries[sym] & 0xff, base = symbolEntries[sym] >> 16, bits = len + extra;
+        for (unsigned j = foldedCode[f]; j < rootSize; j += 1u << len)
+            table[j] = ((base + ((j >> len) & ((1u << extra) - 1))) << 16) | (bits << 8) | bits;
+    }
+
+    // Longer codes go to subtables behind their root prefix.
     unsigned nextFree = rootSize;
     unsigned prefix = ~0u, subStart = 0, subBits = 0;
-    for (unsigned i = 0; i < used; ++i) {
+    for (; i < used; ++i) {
         const unsigned sym = sorted[i];
         const unsigned len = lens[sym];
-        const uint32_t extra = isLength(sym) ? symbolEntries[sym] & 0xff : 0;
-        if (len + extra <= rootBits && extra != 0) {
-            // The slots for this code differ in the bits after it: its extra bits.
-            const uint32_t base = symbolEntries[sym] >> 16;
-            const uint32_t bits = len + extra;
-            for (unsigned j = code; j < rootSize; j += 1u << len)
-                table[j] = ((base + ((j >> len) & ((1u << extra) - 1))) << 16) | (bits << 8) | bits;
-        } else if (len <= rootBits) {
-            if (literalCodes && sym < 256) literalCodes[sym] = uint16_t(code);
-            uint32_t entry = entryFor(sym, len);
-            if (isLength(sym) && extra == 0) entry &= ~kExceptional;  // no extra bits: final as it stands
-            for (unsigned j = code; j < rootSize; j += 1u << len) table[j] = entry;
-        } else {
-            if ((code & (rootSize - 1)) != prefix) {
-                // A new subtable: wide enough for every remaining code under this prefix.
-                prefix = code & (rootSize - 1);
-                unsigned bits = len - rootBits;
-                int left = 1 << bits;
-                while (bits + rootBits < maxLen) {
-                    left -= int(lenCount[bits + rootBits]);
-                    if (left <= 0) break;
-                    ++bits;
-                    left <<= 1;
-                }
-                if (nextFree + (1u << bits) > capacity) return false;
-                subStart = nextFree;
-                subBits = bits;
-                nextFree += 1u << bits;
-                table[prefix] = kExceptional | kSubtable | (subStart << 16) | (bits << 8) | rootBits;
+        if ((code & (rootSize - 1)) != prefix) {
+            // A new subtable: wide enough for every remaining code under this prefix.
+            prefix = code & (rootSize - 1);
+            unsigned bits = len - rootBits;
+            int left = 1 << bits;
+            while (bits + rootBits < maxLen) {
+                left -= int(lenCount[bits + rootBits]);
+                if (left <= 0) break;
+                ++bits;
+                left <<= 1;
             }
-            const unsigned subLen = len - rootBits;
-            const uint32_t entry = entryFor(sym, subLen);
-            for (unsigned j = code >> rootBits; j < (1u << subBits); j += 1u << subLen) table[subStart + j] = entry;
+            if (nextFree + (1u << bits) > capacity) return false;
+            subStart = nextFree;
+            subBits = bits;
+            nextFree += 1u << bits;
+            table[prefix] = kExceptional | kSubtable | (subStart << 16) | (bits << 8) | rootBits;
         }
+        const unsigned subLen = len - rootBits;
+        const uint32_t entry = entryFor(sym, subLen);
+        for (unsigned j = code >> rootBits; j < (1u << subBits); j += 1u << subLen) table[subStart + j] = entry;
         lenCount[len]--;  // from here on it counts the codes still to place
-        unsigned step = 1u << (len - 1);
-        while (code & step) step >>= 1;
-        code = step ? (code & (step - 1)) + step : 0;
+        code = nextCode(code, len);
     }
 
     return true;
@@ -332,13 +372,12 @@ inline unsigned entryValue(uint32_t entry, uint64_t saved) {
 inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
     uint8_t* const end = dst + length;
     const uint8_t* src = dst - distance;
-    // Most matches are short: a fixed first stretch of 32 bytes leaves the
-    // loop branch to the long ones.
+    // Most matches are short: a fixed first stretch leaves the loop branch to
+    // the long ones.
     if (distance >= 16) {
         copy16(dst, src);
-        copy16(dst + 16, src + 16);
-        dst += 32;
-        src += 32;
+        dst += 16;
+        src += 16;
         while (dst < end) {
             copy16(dst, src);
             dst += 16;

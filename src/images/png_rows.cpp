@@ -379,8 +379,9 @@ PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format,
         return PngError::BadData;
     }
     Layout layout = layoutFor(decoder->colourType, decoder->bitDepth);
-    if (format->bitsPerPixel != layout.outputBits || format->size > pixelsSize ||
-        uint64_t(format->stride) * decoder->height != format->size || workSize < pngRowWorkSize(decoder)) {
+    if (format->bitsPerPixel != layout.outputBits || format->stride < packedBytes(decoder->width, layout.outputBits) ||
+        uint64_t(format->stride) * decoder->height != format->size || format->size > pixelsSize ||
+        workSize < pngRowWorkSize(decoder)) {
         return PngError::NoMemory;
     }
 

@@ -47,7 +47,8 @@ size_t pngRowWorkSize(const PngDecoder* decoder);
 // `pixels` in the format pngPixelFormat gave (`pixels` holds at least format.size
 // bytes, `work` at least pngRowWorkSize bytes; both are the caller's). Returns Ok,
 // WrongState (not Decoded), BadData (a filter type above 4, or image data not of
-// the size the header gives) or NoMemory (a buffer too small). After a failure the
+// the size the header gives) or NoMemory (a buffer too small, or a format whose
+// rows would not fit in it). After a failure the
 // pixels hold a partial image. The decoder is not changed.
 PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format, uint8_t* pixels,
                         size_t pixelsSize, uint8_t* work, size_t workSize);

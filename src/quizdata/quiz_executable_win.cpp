@@ -14,9 +14,10 @@ std::string systemMessage(DWORD code) {
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                              text, sizeof text, nullptr);
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
-    char out[320];
-    std::snprintf(out, sizeof out, "%.*s (error %lu)", static_cast<int>(n), text, static_cast<unsigned long>(code));
-    return out;
+    std::string message(text, n);
+    // Some messages name their file as an insert ("Bad EXE format for %1").
+    for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "the file");
+    return message + " (error " + std::to_string(code) + ")";
 }
 
 std::string describe(const QuizResource& r) {

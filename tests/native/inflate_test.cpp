@@ -238,6 +238,51 @@ TEST(Inflate, SplitInputIntoSmallAndRandomPieces) {
     }
 }
 
+// zlib's raw inflate: the reference for damaged streams.
+bool zlibInflateRaw(const Bytes& stream, size_t capacity, Bytes* out) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    out->assign(capacity, 0);
+    z.next_in = const_cast<uint8_t*>(stream.data());
+    z.avail_in = unsigned(stream.size());
+    z.next_out = out->data();
+    z.avail_out = unsigned(capacity);
+    const bool ok = inflate(&z, Z_FINISH) == Z_STREAM_END;
+    out->resize(z.total_out);
+    inflateEnd(&z);
+    return ok;
+}
+
+// Damaged raw streams: whenever zlib accepts one, the result must be the same.
+// (The reverse does not hold: zlib refuses headers announcing more than 286
+// literal/length or 30 distance codes, which this inflater accepts.)
+TEST(Inflate, AgreesWithZlibOnDamagedStreams) {
+    std::mt19937 rng(2024);
+    size_t accepted = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const DataKind& kind = kKinds[round % 4];
+        Bytes data = kind.make(200 + rng() % 3000, unsigned(round));
+        const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE};
+        Bytes z = deflateWith(data, int(rng() % 10), strategies[rng() % 4], false);
+        const int damage = 1 + int(rng() % 3);
+        for (int d = 0; d < damage && z.size() > 1; ++d) {
+            size_t at = rng() % z.size();
+            switch (rng() % 3) {
+                case 0: z[at] ^= uint8_t(1u << (rng() % 8)); break;
+                case 1: z[at] = uint8_t(rng()); break;
+                default: z.resize(at); break;
+            }
+        }
+        const size_t capacity = data.size() + 64;
+        Bytes viaZlib;
+        if (!zlibInflateRaw(z, capacity, &viaZlib)) continue;
+        ++accepted;
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_SAME_OUTPUT(inflatePieces(z, randomCuts(z.size(), unsigned(round), 40), capacity, false), viaZlib);
+    }
+    EXPECT_GT(accepted, 100u);  // the damage must leave some streams zlib still takes
+}
+
 // ---- limits of the output and the input ----
 
 TEST(Inflate, OutputOneByteShortIsOutputFull) {

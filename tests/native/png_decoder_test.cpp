@@ -659,6 +659,10 @@ TEST(PngDecode, StepsCheckTheirState) {
     EXPECT_EQ(decoder.state, PngState::Decoded);
     EXPECT_EQ(convertPngRows(&decoder, &format, pixels, 11, work, sizeof work), PngError::NoMemory);
     EXPECT_EQ(convertPngRows(&decoder, &format, pixels, sizeof pixels, work, 7), PngError::NoMemory);
+    PngPixelFormat narrow = format;  // rows that would overlap
+    narrow.stride = 2;
+    narrow.size = 6;
+    EXPECT_EQ(convertPngRows(&decoder, &narrow, pixels, sizeof pixels, work, sizeof work), PngError::NoMemory);
     EXPECT_EQ(convertPngRows(&decoder, &format, pixels, sizeof pixels, work, sizeof work), PngError::Ok);
     EXPECT_EQ(convertPngRows(&decoder, &format, pixels, sizeof pixels, work, sizeof work), PngError::Ok)
         << "converting twice";

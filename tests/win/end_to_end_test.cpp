@@ -105,7 +105,7 @@ TEST(EndToEnd, AnswersSurviveARestartAndAreJudgedBeforeTheWindowShows) {
         ASSERT_TRUE(player.waitForExit(kPatience, &code));
         EXPECT_EQ(code, 0u);
     }
-    EXPECT_EQ(readWholeFile(work + "\\villes.txt"), "paris\r\nrme\r\n Lyon\r\n\r\n");
+    EXPECT_EQ(fileText(work + "\\villes.txt"), "paris\r\nrme\r\n Lyon\r\n\r\n");
 
     PlayerProcess player;
     ASSERT_TRUE(player.start(exe, work));
@@ -132,7 +132,7 @@ TEST(EndToEnd, AnswersSurviveARestartAndAreJudgedBeforeTheWindowShows) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     DWORD code = 99;
     EXPECT_TRUE(player.waitForExit(kPatience, &code));
-    EXPECT_EQ(readWholeFile(work + "\\villes.txt"), "paris\r\nrme\r\n Lyon\r\n\r\n");
+    EXPECT_EQ(fileText(work + "\\villes.txt"), "paris\r\nrme\r\n Lyon\r\n\r\n");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "images/png_bitmap_win.h"
+#include "images/png_rows.h"
 #include "quizdata/quiz_executable_win.h"
 #include "support/win_test_support.h"
 
@@ -287,6 +289,66 @@ TEST(PngBitmap, StepsAndBitmapFormat) {
     DeleteObject(section);
     releasePngDecoder(&decoder);
     EXPECT_EQ(decoder.state, PngState::Empty);
+}
+
+// PngSuite in the shared test data, beside the repository.
+std::string pngSuiteDir() { return picturesDir() + "../../../../shared/testdata/pngsuite/"; }
+
+TEST(PngBitmap, SectionsHoldTheNativeFormatTopDown) {
+    const char* const files[] = {"basn0g01", "basn0g02", "basn0g04", "basn0g16", "basn2c08", "basn3p02",
+                                 "basn3p04", "basn4a08", "basn6a08", "basi6a16", "s03i3p01", "basi3p01"};
+    std::vector<QuizResource> resources;
+    for (size_t i = 0; i < std::size(files); ++i) {
+        resources.push_back({"", int(501 + i), readFile(pngSuiteDir() + files[i] + ".png")});
+        ASSERT_FALSE(resources.back().bytes.empty()) << files[i] << " not found in " << pngSuiteDir();
+    }
+    PictureModule module(resources);
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i]);
+        // What the portable path makes of the same bytes.
+        const Bytes& file = resources[i].bytes;
+        PngDecoder portable{};
+        ASSERT_TRUE(loadPngFromMemory(&portable, file.data(), file.size()) && decodePng(&portable));
+        PngPixelFormat format;
+        ASSERT_EQ(pngPixelFormat(&portable, &format), PngError::Ok);
+        Bytes want(static_cast<size_t>(format.size)), work(pngRowWorkSize(&portable));
+        ASSERT_EQ(convertPngRows(&portable, &format, want.data(), want.size(), work.data(), work.size()), PngError::Ok);
+
+        PngDecoder decoder{};
+        ASSERT_TRUE(loadPngFromResource(&decoder, module.get(), int(501 + i)));
+        ASSERT_TRUE(decodePng(&decoder));
+        HBITMAP section = createPngBitmap(&decoder);
+        ASSERT_NE(section, nullptr);
+        DIBSECTION dib{};
+        ASSERT_EQ(GetObjectA(section, sizeof dib, &dib), int(sizeof dib));
+        EXPECT_EQ(dib.dsBm.bmBitsPixel, format.bitsPerPixel);
+        EXPECT_EQ(dib.dsBm.bmWidth, int(portable.width));
+        EXPECT_EQ(dib.dsBm.bmHeight, int(portable.height));
+        EXPECT_EQ(uint32_t(dib.dsBm.bmWidthBytes), format.stride);
+        // Row by row, only the bytes that hold pixels (the padding is not ours).
+        const uint8_t* bits = static_cast<const uint8_t*>(dib.dsBm.bmBits);
+        size_t used = (size_t(portable.width) * format.bitsPerPixel + 7) / 8;
+        for (uint32_t y = 0; y < portable.height; ++y) {
+            ASSERT_EQ(std::memcmp(bits + y * format.stride, want.data() + y * format.stride, used), 0) << "row " << y;
+        }
+        if (format.colourCount) {
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, section);
+            RGBQUAD table[256] = {};
+            UINT n = GetDIBColorTable(dc, 0, 256, table);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            EXPECT_GE(n, format.colourCount);  // a 4-bit table of 4 greys may be reported at its full 16
+            for (unsigned c = 0; c < format.colourCount && c < n; ++c) {
+                const PngColour& w = format.colours[c];
+                EXPECT_TRUE(table[c].rgbBlue == w.blue && table[c].rgbGreen == w.green && table[c].rgbRed == w.red)
+                    << "colour " << c;
+            }
+        }
+        DeleteObject(section);
+        releasePngDecoder(&decoder);
+        releasePngDecoder(&portable);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "questions/media_player_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "support/pane_fixture.h"
 #include "support/resource_module_builder.h"
 #include "support/win_test_support.h"
 
@@ -27,10 +28,10 @@ struct MediaFile {
 };
 
 std::vector<unsigned char> mediaBytes(const char* name) {
-    return readWholeFile(sourceDirectory() + "\\tests\\data\\media\\" + name);
+    return readFileBytes(sourceDirectory() + "\\tests\\data\\media\\" + name);
 }
 
-std::vector<unsigned char> fileBytes(const std::string& name) { return readWholeFile(name); }
+std::vector<unsigned char> fileBytes(const std::string& name) { return readFileBytes(name); }
 
 bool fileExists(const std::string& name) {
     DWORD a = GetFileAttributesA(name.c_str());
@@ -83,6 +84,16 @@ IWMPControls* controlsInBox(HWND box) {
     player->get_controls(&controls);
     player->Release();
     return controls;
+}
+
+// One top-level window for the whole program: Wine without a window manager
+// waits for every top-level window it unmaps.
+HWND sharedTopLevel() {
+    static HWND top = nullptr;
+    if (top && IsWindow(top)) return top;
+    top = CreateWindowExA(0, "Static", "media tests", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 960, 540, nullptr,
+                          nullptr, GetModuleHandleA(nullptr), nullptr);
+    return top;
 }
 
 double positionOf(IWMPControls* controls) {
@@ -160,8 +171,8 @@ protected:
 
     // A pane with questions 1..count set up as the construction does it.
     void buildPane(int count) {
-        pane_ = CreateWindowExA(0, "MediaTestPane", "pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 940, 500,
-                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        pane_ = CreateWindowExA(0, "MediaTestPane", "", WS_CHILD | WS_VISIBLE, 0, 0, 940, 500, sharedTopLevel(),
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(pane_, nullptr);
         loadMediaIcons(GetModuleHandleA(nullptr));
         bool video = quiz_.kind == static_cast<int32_t>(QuizKind::Video);
@@ -232,6 +243,13 @@ TEST_F(MediaPlayerTest, BoxesAndButtonsOfAVideoAndAnAudioQuiz) {
         LONG buttonStyle = GetWindowLongA(GetDlgItem(pane_, 6001), GWL_STYLE);
         EXPECT_EQ(buttonStyle & (BS_ICON | WS_TABSTOP | BS_DEFPUSHBUTTON),
                   static_cast<LONG>(BS_ICON | WS_TABSTOP | BS_DEFPUSHBUTTON));
+        const struct { int button, icon; } icons[] = {{6001, 1004}, {7001, 1005}, {6002, 1004}, {7002, 1005}};
+        for (const auto& i : icons) {
+            HANDLE want = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(i.icon));
+            ASSERT_NE(want, nullptr) << "icon " << i.icon;
+            EXPECT_EQ(reinterpret_cast<HANDLE>(SendMessageA(GetDlgItem(pane_, i.button), BM_GETIMAGE, IMAGE_ICON, 0)),
+                      want) << "button " << i.button;
+        }
         IWMPControls* hosted = controlsOf(1);
         EXPECT_NE(hosted, nullptr) << "no player hosted in the box";
         if (hosted) hosted->Release();
@@ -402,7 +420,7 @@ TEST_F(MediaPlayerTest, AFileThatCannotBeWrittenIsReportedAndNotPlayed) {
 
 TEST_F(MediaPlayerTest, WithoutTheHostTheSetUpFailsAfterMakingTheBox) {
     shutdownMediaHost(&quiz_, nullptr);
-    pane_ = CreateWindowExA(0, "MediaTestPane", "pane", WS_OVERLAPPEDWINDOW, 0, 0, 940, 500, nullptr, nullptr,
+    pane_ = CreateWindowExA(0, "MediaTestPane", "", WS_CHILD, 0, 0, 940, 500, sharedTopLevel(), nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     EXPECT_FALSE(setUpMediaQuestion(&quiz_, pane_, 1, 46, 5));
     EXPECT_NE(GetDlgItem(pane_, 9901), nullptr);
@@ -433,4 +451,50 @@ TEST_F(MediaPlayerTest, OnlyClicksOfTheMediaKindsAreHandled) {
     quiz_.kind = static_cast<int32_t>(QuizKind::Text);
     handleMediaCommand(&quiz_, pane_, 6003);
     EXPECT_FALSE(fileExists("vexal403.WAV"));
+}
+
+// The real question pane hosts the players as it builds a media quiz.
+TEST_F(MediaPlayerTest, TheQuestionPaneLaysOutVideoAndAudioQuizzes) {
+    struct Case {
+        QuizKind kind;
+        int boxWidth, boxHeight, answersBelow;
+    } cases[] = {{QuizKind::Video, 260, 200, 210}, {QuizKind::Audio, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind == QuizKind::Video ? "video" : "audio");
+        auto quiz = makeQuiz(c.kind, 4);
+        PaneHarness h(quiz.get());
+        const int row2 = 5 + c.answersBelow + 60;
+        struct Want {
+            int id, x, y, w, h;
+        } wants[] = {
+            {9901, 46, 5, c.boxWidth, c.boxHeight},         {9903, 626, 5, c.boxWidth, c.boxHeight},
+            {9904, 46, row2, c.boxWidth, c.boxHeight},      {4001, 66, 5 + c.answersBelow, 240, 20},
+            {5001, 66, 24 + c.answersBelow, 240, 20},       {6001, 46, 5 + c.answersBelow, 20, 20},
+            {7001, 46, 25 + c.answersBelow, 20, 19},        {2001, 18, 7 + c.answersBelow, 27, 17},
+            {4004, 66, row2 + c.answersBelow, 240, 20},
+        };
+        for (const Want& w : wants) {
+            RECT have = h.place(w.id);
+            RECT want = {w.x, w.y, w.x + w.w, w.y + w.h};
+            EXPECT_TRUE(EqualRect(&have, &want)) << w.id << ": have " << describe(have) << ", want " << describe(want);
+        }
+        EXPECT_TRUE(GetWindowLongA(h.item(9901), GWL_STYLE) & WS_BORDER);
+        IWMPControls* hosted = controlsInBox(h.item(9904));
+        EXPECT_NE(hosted, nullptr) << "no player in the last box";
+        if (hosted) hosted->Release();
+
+        SendMessageA(h.item(6003), BM_CLICK, 0, 0);
+        pumpMessages();
+        EXPECT_TRUE(fileExists("vexal403.WAV"));
+        SendMessageA(h.item(6004), BM_CLICK, 0, 0);
+        pumpMessages();
+        EXPECT_FALSE(fileExists("vexal403.WAV"));
+        EXPECT_TRUE(fileExists("vexal404.AVI"));
+        if (c.kind == QuizKind::Video) {
+            SendMessageA(h.pane(), WM_CLOSE, 0, 0);  // the audio pane is only destroyed
+            EXPECT_FALSE(fileExists("vexal404.AVI")) << "WM_CLOSE left the file";
+        }
+    }
+    // Each pane deleted its current file as it was destroyed.
+    EXPECT_TRUE(filesHere().empty()) << filesHere()[0];
 }

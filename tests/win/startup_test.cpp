@@ -112,7 +112,7 @@ TEST_F(Startup, PlayerWithoutPackageShowsTheDemonstrationQuiz) {
     // Seven questions (two nodes) of one empty answer each.
     std::string lines;
     for (int i = 0; i < 7; ++i) lines += "\r\n";
-    EXPECT_EQ(readWholeFile(work_ + "\\vexal.txt"), lines);
+    EXPECT_EQ(fileText(work_ + "\\vexal.txt"), lines);
 }
 
 TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments) {
@@ -156,8 +156,8 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments
         DWORD code = 99;
         ASSERT_TRUE(player.waitForExit(kPatience, &code));
         EXPECT_EQ(code, 0u);
-        EXPECT_EQ(readWholeFile(work_ + "\\capitales.txt"), "\r\n\r\n\r\n");
-        EXPECT_EQ(readWholeFile(work_ + "\\autre.txt"), "<missing>");
+        EXPECT_EQ(fileText(work_ + "\\capitales.txt"), "\r\n\r\n\r\n");
+        EXPECT_EQ(fileText(work_ + "\\autre.txt"), "<missing>");
     }
 }
 

@@ -62,6 +62,56 @@ private:
     std::vector<std::string>* warnings_;
 };
 
+void markUsed(const std::vector<QuizResource>& resources, const QuizResource* r, std::vector<bool>* used) {
+    (*used)[static_cast<size_t>(r - resources.data())] = true;
+}
+
+// The picture or media of question n, then its answer picture: a source line
+// and a file each. IMG comes before a PNG of the same number, as in the player.
+void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind kind, int n, std::vector<bool>* used,
+                          SourceWriter* out, std::vector<ExtractedFile>* files) {
+    const std::string where = "question " + std::to_string(n);
+    if (!findResource(resources, "IMG", kPictureBase + n) && !findResource(resources, "", kPictureBase + n)) {
+        out->warn(where + " has no " + (kind == QuizKind::Image ? "picture" : "sound or film") +
+                  "; name one before building the source again");
+    }
+    for (int answer = 0; answer < 2; ++answer) {
+        const int number = (answer ? kAnswerPictureBase : kPictureBase) + n;
+        const QuizResource* img = findResource(resources, "IMG", number);
+        const QuizResource* png = findResource(resources, "", number);
+        const QuizResource* r = img ? img : png;
+        if (!r) continue;
+        markUsed(resources, r, used);
+        if (img && png) {
+            markUsed(resources, png, used);
+            out->warn(where + ": the PNG picture under the same number as its IMG resource is never shown; left out");
+        }
+        if (answer && kind != QuizKind::Image) {
+            out->warn(where + ": an answer picture in an audio or video quiz is left out");
+            continue;
+        }
+        ExtractedFile file;
+        file.bytes = r->bytes;
+        if (answer && r == img) swapNibbles(&file.bytes);
+        const char* extension;
+        if (kind == QuizKind::Image) {
+            PictureFormat format = pictureFormat(file.bytes.data(), file.bytes.size());
+            extension = pictureExtension(format);
+            if (format == PictureFormat::Unknown || (format == PictureFormat::Png) != (r == png)) {
+                out->warn(where + ": its " + (answer ? "answer " : "") + "picture is no picture vexal-pack takes");
+            }
+        } else {
+            MediaFormat format = mediaFormat(file.bytes.data(), file.bytes.size());
+            extension = mediaExtension(format);
+            if (format == MediaFormat::Unknown || r == png) out->warn(where + ": its media is no file vexal-pack takes");
+        }
+        file.name = std::string(answer ? "reponse" : (kind == QuizKind::Image ? "question" : "media")) + twoDigits(n) +
+                    "." + extension;
+        out->word(answer ? "image r\xC3\xA9ponse" : (kind == QuizKind::Image ? "image" : "m\xC3\xA9" "dia"), file.name);
+        files->push_back(std::move(file));
+    }
+}
+
 bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vector<std::string>* warnings,
               std::string* error) {
     const QuizResource* package = findResource(resources, "PATCH", 104);
@@ -126,9 +176,9 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
 
     const bool showsExplanations = mode == 2 || mode == 3 || mode == 4;
     std::vector<bool> used(resources.size(), false);
-    auto markUsed = [&](const QuizResource* r) { used[static_cast<size_t>(r - resources.data())] = true; };
-    if (const QuizResource* r = findResource(resources, "PATCH", 104)) markUsed(r);
-    if (const QuizResource* r = findResource(resources, "PATCH", 105)) markUsed(r);
+    for (int number : {104, 105}) {
+        if (const QuizResource* r = findResource(resources, "PATCH", number)) markUsed(resources, r, &used);
+    }
 
     int n = 0;
     for (Question* q = quiz.questions; q && n < quiz.questionCount; q = q->next) {
@@ -136,54 +186,11 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
         const std::string where = "question " + std::to_string(n);
         out.blank();
         if (kind == QuizKind::Text || q->prompt[0]) out.text("question", q->prompt, where);
+        if (kind != QuizKind::Text) extractQuestionFiles(resources, kind, n, &used, &out, files);
         out.text("r\xC3\xA9ponse", q->answer1, where);
         if (answers == 2) out.text("r\xC3\xA9ponse", q->answer2, where);
         if (showsExplanations) out.text("explication", q->explanation, where);
         if (n <= kMaxQuestions && quiz.codes[n - 1][0]) out.text("code", quiz.codes[n - 1], where);
-        if (kind == QuizKind::Text) continue;
-
-        if (!findResource(resources, "IMG", kPictureBase + n) && !findResource(resources, "", kPictureBase + n)) {
-            out.warn(where + " has no " + (kind == QuizKind::Image ? "picture" : "sound or film") +
-                     "; name one before building the source again");
-        }
-        // The question's picture or media, then its answer picture; IMG comes
-        // before a PNG of the same number, as in the player.
-        for (int answer = 0; answer < 2; ++answer) {
-            const int number = (answer ? kAnswerPictureBase : kPictureBase) + n;
-            const QuizResource* img = findResource(resources, "IMG", number);
-            const QuizResource* png = findResource(resources, "", number);
-            const QuizResource* r = img ? img : png;
-            if (!r) continue;
-            markUsed(r);
-            if (img && png) {
-                markUsed(png);
-                out.warn(where + ": the PNG picture under the same number as its IMG resource is never shown; left out");
-            }
-            if (answer && kind != QuizKind::Image) {
-                out.warn(where + ": an answer picture in an audio or video quiz is left out");
-                continue;
-            }
-            ExtractedFile file;
-            file.bytes = r->bytes;
-            if (answer && r == img) swapNibbles(&file.bytes);
-            const char* extension;
-            if (kind == QuizKind::Image) {
-                PictureFormat format = pictureFormat(file.bytes.data(), file.bytes.size());
-                extension = pictureExtension(format);
-                if (format == PictureFormat::Unknown || (format == PictureFormat::Png) != (r == png)) {
-                    out.warn(where + ": its " + (answer ? "answer " : "") + "picture is no picture vexal-pack takes");
-                }
-            } else {
-                MediaFormat format = mediaFormat(file.bytes.data(), file.bytes.size());
-                extension = mediaExtension(format);
-                if (format == MediaFormat::Unknown || r == png) out.warn(where + ": its media is no file vexal-pack takes");
-            }
-            file.name = std::string(answer ? "reponse" : (kind == QuizKind::Image ? "question" : "media")) +
-                        twoDigits(n) + "." + extension;
-            const char* key = answer ? "image r\xC3\xA9ponse" : (kind == QuizKind::Image ? "image" : "m\xC3\xA9" "dia");
-            out.word(key, file.name);
-            files->push_back(std::move(file));
-        }
     }
     for (size_t i = 0; i < resources.size(); ++i) {
         if (!used[i]) {

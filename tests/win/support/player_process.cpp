@@ -92,7 +92,7 @@ std::string windowText(HWND window) {
     return text;
 }
 
-std::string readWholeFile(const std::string& path) {
+std::string fileText(const std::string& path) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return "<missing>";
     std::string out;

@@ -37,7 +37,7 @@ private:
 // The children of `window` (all levels) with class `className` (any when null).
 std::vector<HWND> childWindows(HWND window, const char* className = nullptr);
 std::string windowText(HWND window);
-std::string readWholeFile(const std::string& path);  // "<missing>" when it cannot be read
+std::string fileText(const std::string& path);  // "<missing>" when it cannot be read
 
 // A quiz executable: a copy of the player carrying `quiz` (its packages written
 // with the build's key) and `extra` resources (pictures).

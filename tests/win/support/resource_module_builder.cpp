@@ -54,7 +54,7 @@ ResourceModuleBuilder::~ResourceModuleBuilder() {
     if (!path_.empty()) DeleteFileA(path_.c_str());
 }
 
-std::vector<unsigned char> readWholeFile(const std::string& path) {
+std::vector<unsigned char> readFileBytes(const std::string& path) {
     std::vector<unsigned char> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return bytes;

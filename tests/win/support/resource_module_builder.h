@@ -29,7 +29,7 @@ private:
 };
 
 // The whole contents of a file; empty when it cannot be read.
-std::vector<unsigned char> readWholeFile(const std::string& path);
+std::vector<unsigned char> readFileBytes(const std::string& path);
 
 // The repository's folder, found from this source file's compiled-in name.
 std::string sourceDirectory();
