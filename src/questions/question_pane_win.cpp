@@ -181,6 +181,39 @@ AnswerBlock answerBlockOf(int kind, int rowHeight) {
     return {210, 20, 240};
 }
 
+// Hidden until the question is solved (or all are, by the reveal mode).
+void createExplanationLabel(HWND pane, int q, const Question* question, int x, int y) {
+    HWND label = createControl(pane, "Static", "", SS_CENTER, x, y, 260, 65, kExplanationBase + q);
+    if (!label) return;
+    setGuiFont(label);
+    SetWindowTextA(label, question->explanation);
+    ShowWindow(label, SW_HIDE);
+}
+
+// A picture-kind question's answer fields, each with its verdict: one under the
+// other with one answer, side by side on two lines with two.
+void buildPictureAnswers(Quiz* quiz, HWND pane, SavedAnswersFile* saved, int q, int x, int y, int width) {
+    const int answers = paneAnswersPerQuestion(quiz);
+    for (int k = 1; k <= answers; ++k) {
+        const int a = (q - 1) * answers + k;
+        const int id = kAnswerFieldBase + a;
+        HWND field, verdict;
+        if (answers == 1) {
+            field = createAnswerField(pane, saved, id, x, y, width, quiz->questionFont);
+            verdict = createVerdictLabel(pane, kVerdictLabelBase + a, x, y + 19, width);
+        } else {
+            const int fieldY = y + 19 * (k - 1);
+            field = createAnswerField(pane, saved, id, x, fieldY, width - 59, quiz->questionFont);
+            verdict = createVerdictLabel(pane, kVerdictLabelBase + a, x + width - 60, fieldY, 60);
+            setGuiFont(verdict);
+        }
+        recordAnswerControls(pane, a, field, verdict);
+        if (field) SendMessageA(field, EM_LIMITTEXT, kPictureAnswerLimit, 0);
+        installAnswerProc(field);
+        checkAnswer(quiz, pane, id);
+    }
+}
+
 // Picture kinds: three questions to a row, each in a 260-pixel column. Returns
 // false when a media player could not be made; the remaining questions then get
 // no controls.
@@ -219,32 +252,8 @@ bool buildPictureRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
             setGuiFont(createControl(pane, "Static", quiz->answerLabel2, 0, 3, ansY + 22, 95, 20, kColumnLabelId));
         }
         createNumberLabel(pane, kNumberLabelId + q, q, x - 28, ansY + 2, 27);
-        if (explained) {
-            HWND label = createControl(pane, "Static", "", SS_CENTER, x, ansY + 46, 260, 65, kExplanationBase + q);
-            setGuiFont(label);
-            if (label) {
-                SetWindowTextA(label, question->explanation);
-                ShowWindow(label, SW_HIDE);
-            }
-        }
-        for (int k = 1; k <= answers; ++k) {
-            const int a = (q - 1) * answers + k;
-            const int id = kAnswerFieldBase + a;
-            const int fieldY = ansY + 19 * (k - 1);
-            HWND field, verdict;
-            if (answers == 1) {
-                field = createAnswerField(pane, saved, id, ansX, ansY, block.width, quiz->questionFont);
-                verdict = createVerdictLabel(pane, kVerdictLabelBase + a, ansX, ansY + 19, block.width);
-            } else {
-                field = createAnswerField(pane, saved, id, ansX, fieldY, block.width - 59, quiz->questionFont);
-                verdict = createVerdictLabel(pane, kVerdictLabelBase + a, ansX + block.width - 60, fieldY, 60);
-                setGuiFont(verdict);
-            }
-            recordAnswerControls(pane, a, field, verdict);
-            if (field) SendMessageA(field, EM_LIMITTEXT, kPictureAnswerLimit, 0);
-            installAnswerProc(field);
-            checkAnswer(quiz, pane, id);
-        }
+        if (explained) createExplanationLabel(pane, q, question, x, ansY + 46);
+        buildPictureAnswers(quiz, pane, saved, q, ansX, ansY, block.width);
         if (quiz->kind == static_cast<int>(QuizKind::Image)) {
             placePicture(box, &pictures.bitmap[column]);
         } else {
