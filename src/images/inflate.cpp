@@ -119,6 +119,8 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
         if (!usable) return false;
         if (maxLen == 0) {
             for (unsigned i = 0; i < rootSize; ++i) table[i] = kExceptional;  // no codes at all
+            if (rootSymbols)
+                for (unsigned i = 0; i < rootSize; ++i) rootSymbols[i] = 0;
             return true;
         }
     }
@@ -160,6 +162,7 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
     // Until a code covers them, slots hold "no symbol" (1 bit: all that is left
     // uncovered of an incomplete code is the other half of a single 1-bit code).
     table[0] = table[1] = kExceptional | (1u << 8) | 1;
+    if (rootSymbols) rootSymbols[0] = rootSymbols[1] = 0;
     uint16_t folded[32] = {}, foldedCode[32] = {};
     unsigned foldedCount = 0;
     const unsigned rootMax = maxLen < rootBits ? maxLen : rootBits;
