@@ -466,7 +466,7 @@ inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
 
 constexpr ptrdiff_t kInMargin = 16;         // up to two word refills per iteration
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
-constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot (or 6 literals)
+constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
