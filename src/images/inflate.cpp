@@ -264,11 +264,14 @@ void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const
 
 // Joins each final root length with the distance code after it where both
 // fit in the root bits. Only the slots of length codes are visited.
-void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, const uint16_t* rootCodes,
-                   const uint32_t* dist, const uint8_t* distSymbols) {
+void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
+                   const uint16_t* rootCodes, const uint32_t* dist, const uint8_t* distSymbols) {
+    unsigned minDist = 16;
+    for (unsigned d = 0; d < distCount; ++d)
+        if (lens[litCount + d] != 0 && lens[litCount + d] < minDist) minDist = lens[litCount + d];
     for (unsigned sym = 257; sym < litCount && sym < 286; ++sym) {
         const unsigned len = lens[sym];
-        if (len == 0 || len >= kLitRootBits) continue;
+        if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) + minDist > kLitRootBits) continue;
         for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len) {
             const uint32_t e = lit[j];
             const unsigned used = e & 0xff;
@@ -753,7 +756,7 @@ InflateStatus readDynamicTables(Inflater& s) {
     INFLATE_CHECK(buildTable(s.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
                              kSymbolEntries.dist, CodeKind::Distance, nullptr, distSymbols),
                   InflateStatus::BadCodeLengths);
-    fuseDistances(s.lit, s.lens, litCount, rootCodes, s.dist, distSymbols);
+    fuseDistances(s.lit, s.lens, litCount, distCount, rootCodes, s.dist, distSymbols);
     pairLiterals(s.lit, kLitRootBits, s.lens, rootCodes);
     return InflateStatus::Ok;
 }
