@@ -25,7 +25,8 @@ enum class InflateStatus : int {
 };
 
 // Inflates a zlib stream. The 4-byte Adler-32 after the final block is skipped,
-// not verified. After a failure the output holds undefined bytes.
+// not verified (a missing or short one is accepted). After a failure the
+// output holds undefined bytes and *written is 0.
 InflateStatus inflateZlib(const InflateSegment* segments, size_t segmentCount,
                           uint8_t* out, size_t outCapacity, size_t* written);
 

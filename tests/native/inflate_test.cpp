@@ -119,7 +119,7 @@ Result inflatePieces(const Bytes& stream, const std::vector<size_t>& cuts, size_
     size_t start = 0;
     for (size_t i = 0; i <= cuts.size(); ++i) {
         size_t end = i < cuts.size() ? cuts[i] : stream.size();
-        pieces.emplace_back(new uint8_t[end - start + 1]);  // +1: a zero-size piece still gets a pointer
+        pieces.emplace_back(new uint8_t[end > start ? end - start : 1]);  // exact: ASan sees any over-read
         if (end > start) std::memcpy(pieces.back().get(), stream.data() + start, end - start);
         segments.push_back({pieces.back().get(), end - start});
         start = end;
