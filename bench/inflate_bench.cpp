@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,10 +32,11 @@ struct Corpus {
 };
 
 bool readFile(const std::string& path, Bytes* out) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    out->resize(size_t(f.tellg()));
+    f.seekg(0);
+    return bool(f.read(reinterpret_cast<char*>(out->data()), std::streamsize(out->size())));
 }
 
 std::string corpusDir() { return std::string(VEXAL_BENCH_DATA_DIR) + "/inflate"; }

@@ -54,23 +54,11 @@ foreach(t IN LISTS _win_tests)
 endforeach()
 
 # Windows benchmarks: each bench/win/*_bench_win.cpp is a program run by hand
-# under Wine and reporting its own figures; the suite does not run them.
+# under Wine and reporting its own figures; of them the suite runs only the
+# start-up one, once (--smoke). They may copy the player into quiz executables
+# and draw JPEG pictures with stb's header-only writer.
 file(GLOB _win_benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/*_bench_win.cpp)
-foreach(b IN LISTS _win_benches)
-    get_filename_component(n ${b} NAME_WE)
-    add_executable(${n} ${b} ${VEXAL_RC})
-    target_link_libraries(${n} PRIVATE ${VEXAL_WIN_LINK})
-endforeach()
-
-if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
-    add_subdirectory(tools)
-endif()
-
-# Windows benchmarks: bench/win/*_bench.cpp, plain programs that print their
-# figures (run them by hand through wine-run); the suite runs each once with
-# --smoke. stb's header-only JPEG writer makes their pictures.
 find_path(VEXAL_STB_WRITE_INCLUDE stb_image_write.h PATHS /usr/include PATH_SUFFIXES stb NO_CMAKE_FIND_ROOT_PATH)
-file(GLOB _win_benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/*_bench.cpp)
 foreach(b IN LISTS _win_benches)
     get_filename_component(n ${b} NAME_WE)
     add_executable(${n} ${b} ${VEXAL_RC})
@@ -78,6 +66,13 @@ foreach(b IN LISTS _win_benches)
     target_include_directories(${n} PRIVATE ${VEXAL_STB_WRITE_INCLUDE})
     target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
     add_dependencies(${n} vexal)
-    add_test(NAME win.bench.${n} COMMAND ${n} --smoke)
-    set_tests_properties(win.bench.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
 endforeach()
+if(TARGET startup_bench_win)
+    add_test(NAME win.bench.startup COMMAND startup_bench_win --smoke)
+    set_tests_properties(win.bench.startup PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
+endif()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
+    add_subdirectory(tools)
+endif()
+

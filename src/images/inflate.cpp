@@ -28,10 +28,16 @@ namespace {
 // field then equals its bit count); other length entries, in the root or in a
 // subtable, are marked exceptional and carry the base. An exceptional entry
 // with value 0 and no link or end-of-block flag stands for no symbol.
+// A root entry may also hold a final length and the distance code after it,
+// when both fit (bit 13 without bit 14): bits 16-23 length - 3, bits 24-28 the
+// distance symbol, bits 8-11 the distance's extra bit count. The distance
+// table is then not consulted, which takes its load off the chain of
+// dependent lookups.
 constexpr uint32_t kLiteral = 1u << 15;
 constexpr uint32_t kExceptional = 1u << 14;
 constexpr uint32_t kSubtable = 1u << 13;
 constexpr uint32_t kEndOfBlock = 1u << 12;
+constexpr uint32_t kWithDistance = 1u << 13;  // without kExceptional: a length and a distance code
 
 constexpr unsigned kLitRootBits = 11;
 constexpr unsigned kDistRootBits = 8;
@@ -75,6 +81,18 @@ constexpr SymbolEntries makeSymbolEntries() {
 
 constexpr SymbolEntries kSymbolEntries = makeSymbolEntries();
 
+// Distance bases by symbol, for entries that carry a distance symbol.
+struct DistBases {
+    uint16_t base[kMaxDistSymbols];
+    constexpr uint16_t operator[](unsigned sym) const { return base[sym]; }
+};
+constexpr DistBases makeDistBases() {
+    DistBases d{};
+    for (unsigned s = 0; s < 30; ++s) d.base[s] = uint16_t(kSymbolEntries.dist[s] >> 16);
+    return d;
+}
+constexpr DistBases kDistBase = makeDistBases();
+
 enum class CodeKind { Precode, Litlen, Distance };
 
 // Builds the decode table of the canonical Huffman code whose code lengths are
@@ -83,7 +101,7 @@ enum class CodeKind { Precode, Litlen, Distance };
 // of lengths that makes no usable code (see inflate_notes.md).
 constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits, const uint8_t* lens,
                           unsigned count, const uint32_t* symbolEntries, CodeKind kind,
-                          uint16_t* literalCodes = nullptr) {
+                          uint16_t* rootCodes = nullptr, uint8_t* rootSymbols = nullptr) {
     unsigned lenCount[16] = {};
     for (unsigned s = 0; s < count; ++s) lenCount[lens[s]]++;
     unsigned maxLen = 15;
@@ -101,6 +119,8 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
         if (!usable) return false;
         if (maxLen == 0) {
             for (unsigned i = 0; i < rootSize; ++i) table[i] = kExceptional;  // no codes at all
+            if (rootSymbols)
+                for (unsigned i = 0; i < rootSize; ++i) rootSymbols[i] = 0;
             return true;
         }
     }
@@ -142,12 +162,15 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
     // Until a code covers them, slots hold "no symbol" (1 bit: all that is left
     // uncovered of an incomplete code is the other half of a single 1-bit code).
     table[0] = table[1] = kExceptional | (1u << 8) | 1;
+    if (rootSymbols) rootSymbols[0] = rootSymbols[1] = 0;
     uint16_t folded[32] = {}, foldedCode[32] = {};
     unsigned foldedCount = 0;
     const unsigned rootMax = maxLen < rootBits ? maxLen : rootBits;
     for (unsigned len = 1; len <= rootBits; ++len) {
         if (len > tableBits) {
             for (unsigned j = 0; j < (1u << tableBits); ++j) table[j + (1u << tableBits)] = table[j];
+            if (rootSymbols)
+                for (unsigned j = 0; j < (1u << tableBits); ++j) rootSymbols[j + (1u << tableBits)] = rootSymbols[j];
             ++tableBits;
         }
         if (len > rootMax) continue;
@@ -162,9 +185,9 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
                     folded[foldedCount] = uint16_t(sym);
                     foldedCode[foldedCount++] = uint16_t(code);
                 }
-            } else if (literalCodes && sym < 256) {
-                literalCodes[sym] = uint16_t(code);
             }
+            if (rootCodes) rootCodes[sym] = uint16_t(code);
+            if (rootSymbols) rootSymbols[code] = uint8_t(sym);
             table[code] = entry;
             code = nextCode(code, len);
         }
@@ -235,6 +258,30 @@ void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const
             const unsigned len2 = second & 0xff;
             const bool fits = (second & kLiteral) != 0 && len2 <= room;
             table[code | (m << len1)] = fits ? first + ((second & 0x00ff0000) << 8) + len2 : alone;
+        }
+    }
+}
+
+// Joins each final root length with the distance code after it where both
+// fit in the root bits. Only the slots of length codes are visited.
+void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
+                   const uint16_t* rootCodes, const uint32_t* dist, const uint8_t* distSymbols) {
+    unsigned minDist = 16;
+    for (unsigned d = 0; d < distCount; ++d)
+        if (lens[litCount + d] != 0 && lens[litCount + d] < minDist) minDist = lens[litCount + d];
+    for (unsigned sym = 257; sym < litCount && sym < 286; ++sym) {
+        const unsigned len = lens[sym];
+        if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) + minDist > kLitRootBits) continue;
+        for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len) {
+            const uint32_t e = lit[j];
+            const unsigned used = e & 0xff;
+            const unsigned at = (j >> used) & ((1u << kDistRootBits) - 1);
+            const uint32_t d = dist[at];
+            const unsigned dLen = (d >> 8) & 0xf;
+            const bool fits = !(e & (kLiteral | kExceptional)) && !(d & kExceptional) && used + dLen <= kLitRootBits;
+            const uint32_t fused = kWithDistance | (uint32_t(distSymbols[at]) << 24) | (((e >> 16) - 3) << 16) |
+                                   (((d & 0xff) - dLen) << 8) | (used + dLen);
+            lit[j] = fits ? fused : e;
         }
     }
 }
@@ -422,7 +469,7 @@ inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
 
 constexpr ptrdiff_t kInMargin = 16;         // up to two word refills per iteration
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
-constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot (or 6 literals)
+constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
@@ -477,8 +524,17 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
             REFILL_FAST(bitbuf, bitsleft, in);
             continue;
         }
-        unsigned length;
+        unsigned length, distance;
         if (!(entry & kExceptional)) {
+            if (entry & kWithDistance) {
+                CONSUME(entry);
+                length = ((entry >> 16) & 0xff) + 3;
+                const unsigned extra = (entry >> 8) & 0xf;
+                distance = kDistBase[entry >> 24] + unsigned(lowBits(bitbuf, extra));
+                bitbuf >>= extra;
+                bitsleft -= extra;
+                goto haveDistance;
+            }
             CONSUME(entry);
             length = entry >> 16;  // extra bits already folded in
         } else {
@@ -512,21 +568,23 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
         // the distance, off the critical path; that needs its root bits to be
         // buffered already. Only long length codes make this refill necessary.
         if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
-        entry = dist[bitbuf & kDistMask];
-        if (entry & kExceptional) {
-            if (entry & kSubtable) {
-                CONSUME(entry);
-                entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
-            }
+        {
+            entry = dist[bitbuf & kDistMask];
             if (entry & kExceptional) {
-                status = InflateStatus::BadSymbol;
-                break;
+                if (entry & kSubtable) {
+                    CONSUME(entry);
+                    entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                }
+                if (entry & kExceptional) {
+                    status = InflateStatus::BadSymbol;
+                    break;
+                }
             }
+            const uint64_t saved = bitbuf;
+            CONSUME(entry);
+            distance = entryValue(entry, saved);
         }
-        const uint64_t saved = bitbuf;
-        CONSUME(entry);
-        const unsigned distance = entryValue(entry, saved);
-
+    haveDistance:
         entry = lit[bitbuf & kLitMask];
         REFILL_FAST(bitbuf, bitsleft, in);
         if (distance > size_t(out - outStart)) {
@@ -549,7 +607,7 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
 InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
     INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
     uint32_t entry = lit[s.bitbuf & kLitMask];
-    if (entry & kSubtable) {
+    if ((entry & (kExceptional | kSubtable)) == (kExceptional | kSubtable)) {
         takeBits(s, entry & 0xff);
         entry = lit[(entry >> 16) + lowBits(s.bitbuf, (entry >> 8) & 0xf)];
     }
@@ -571,18 +629,24 @@ InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     }
     uint64_t saved = s.bitbuf;
     takeBits(s, entry & 0xff);
-    INFLATE_CHECK((entry >> 16) != 0, InflateStatus::BadSymbol);
-    const unsigned length = entryValue(entry, saved);  // whether or not its extra bits were folded in
+    unsigned length, distance;
+    if (!(entry & kExceptional) && (entry & kWithDistance)) {
+        length = ((entry >> 16) & 0xff) + 3;
+        distance = kDistBase[entry >> 24] + takeBits(s, (entry >> 8) & 0xf);
+    } else {
+        INFLATE_CHECK((entry >> 16) != 0, InflateStatus::BadSymbol);
+        length = entryValue(entry, saved);  // whether or not its extra bits were folded in
 
-    entry = dist[s.bitbuf & kDistMask];
-    if (entry & kSubtable) {
+        entry = dist[s.bitbuf & kDistMask];
+        if (entry & kSubtable) {
+            takeBits(s, entry & 0xff);
+            entry = dist[(entry >> 16) + lowBits(s.bitbuf, (entry >> 8) & 0xf)];
+        }
+        saved = s.bitbuf;
         takeBits(s, entry & 0xff);
-        entry = dist[(entry >> 16) + lowBits(s.bitbuf, (entry >> 8) & 0xf)];
+        INFLATE_CHECK(!(entry & kExceptional), InflateStatus::BadSymbol);
+        distance = entryValue(entry, saved);
     }
-    saved = s.bitbuf;
-    takeBits(s, entry & 0xff);
-    INFLATE_CHECK(!(entry & kExceptional), InflateStatus::BadSymbol);
-    const unsigned distance = entryValue(entry, saved);
 
     INFLATE_CHECK(distance <= size_t(s.out - s.outStart), InflateStatus::DistanceTooFar);
     INFLATE_CHECK(length <= size_t(s.outEnd - s.out), InflateStatus::OutputFull);
@@ -684,14 +748,16 @@ InflateStatus readDynamicTables(Inflater& s) {
     }
     INFLATE_CHECK(!ranPastEnd(s), InflateStatus::InputEnded);
     INFLATE_CHECK(s.lens[256] != 0, InflateStatus::BadCodeLengths);  // a block must be able to end
-    uint16_t literalCodes[256];
+    uint16_t rootCodes[kMaxLitSymbols];
+    uint8_t distSymbols[1u << kDistRootBits];
     INFLATE_CHECK(buildTable(s.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
-                             CodeKind::Litlen, literalCodes),
+                             CodeKind::Litlen, rootCodes),
                   InflateStatus::BadCodeLengths);
-    pairLiterals(s.lit, kLitRootBits, s.lens, literalCodes);
     INFLATE_CHECK(buildTable(s.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
-                             kSymbolEntries.dist, CodeKind::Distance),
+                             kSymbolEntries.dist, CodeKind::Distance, nullptr, distSymbols),
                   InflateStatus::BadCodeLengths);
+    fuseDistances(s.lit, s.lens, litCount, distCount, rootCodes, s.dist, distSymbols);
+    pairLiterals(s.lit, kLitRootBits, s.lens, rootCodes);
     return InflateStatus::Ok;
 }
 

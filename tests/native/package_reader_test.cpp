@@ -35,7 +35,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const char kCreditLink[] = "https://vexal.example";
+const char kCreditLink[] = "https://vexal.test";
 const char kCreditCaption[] = "Vexal - lecteur de quiz";
 
 const std::string kCreditFailed = "Erreur dans le d\xE9" "cryptage";

@@ -117,7 +117,7 @@ void expectFullQuiz(const Quiz& q) {
     LOGBRUSH lb{};
     ASSERT_EQ(GetObjectA(q.backgroundBrush, sizeof lb, &lb), static_cast<int>(sizeof lb));
     EXPECT_EQ(lb.lbColor, 0x00030201u);
-    EXPECT_STREQ(q.creditLink, "https://vexal.example");
+    EXPECT_STREQ(q.creditLink, "https://vexal.test");
     EXPECT_STREQ(q.creditCaption, "Vexal - lecteur de quiz");
 }
 
@@ -161,7 +161,7 @@ TEST(PackageResources, ModuleWithoutPackagesGivesTheDemonstrationQuiz) {
     LOGBRUSH lb{};
     ASSERT_EQ(GetObjectA(quiz.backgroundBrush, sizeof lb, &lb), static_cast<int>(sizeof lb));
     EXPECT_EQ(lb.lbColor, 0x00FF6633u);
-    EXPECT_STREQ(quiz.creditLink, "https://vexal.example");
+    EXPECT_STREQ(quiz.creditLink, "https://vexal.test");
 }
 
 TEST(PackageResources, DamagedQuizPackageLeavesNoQuestions) {

@@ -3,8 +3,8 @@
 // same program carrying an empty image quiz. Each quiz runs in its own fresh
 // current directory (no saved answers); the median of the runs is reported.
 //
-//   startup_bench [runs]     default 9 runs each, after one warm-up run each
-//   startup_bench --smoke    one run each (the test suite's smoke run)
+//   startup_bench_win [runs]   default 9 runs each, after one warm-up run each
+//   startup_bench_win --smoke  one run each (the test suite's smoke run)
 #include <windows.h>
 
 #include <algorithm>
