@@ -5,17 +5,14 @@
 
 #include <windows.h>
 
+#include "evaluation/answer_numbering.h"
 #include "quizdata/quiz.h"
 
-// How many answer fields each question has in the pane: 2 when the quiz says 2,
-// otherwise 1 (the package reader reads one answer for any other value).
-inline int paneAnswersPerQuestion(const Quiz* quiz) { return quiz->answersPerQuestion == 2 ? 2 : 1; }
-// The questions the pane builds: questionCount limited to 0..96, the room of
-// rowHeights, pictureState and the identifier ranges.
-inline int paneQuestionCount(const Quiz* quiz) {
-    int n = quiz->questionCount;
-    return n < 0 ? 0 : (n > kMaxQuestions ? kMaxQuestions : n);
-}
+// The fields the pane builds, counted by the one rule judging, the score and the
+// saved answers share: 2 answers per question only when the quiz says 2, at
+// most 96 questions (the room of rowHeights, pictureState and the identifiers).
+inline int paneAnswersPerQuestion(const Quiz* quiz) { return answersPerQuestionOf(quiz); }
+inline int paneQuestionCount(const Quiz* quiz) { return questionCountOf(quiz); }
 
 // WM_VSCROLL (bar SB_VERT) or WM_HSCROLL (SB_HORZ) with `request`, the low word
 // of wParam: moves the bar's position and scrolls the content by the change.

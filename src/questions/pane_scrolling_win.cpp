@@ -26,6 +26,12 @@ void setBarRange(HWND pane, int bar, int content, int visible) {
     si.nMin = 0;
     si.nMax = content - 2 > 0 ? content - 2 : 0;
     si.nPage = static_cast<UINT>(page - 1 > 0 ? page - 1 : 0);
+    // Setting the same range again only repaints the bar, which under Wine costs
+    // milliseconds on every verdict change.
+    SCROLLINFO now = {};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE;
+    if (GetScrollInfo(pane, bar, &now) && now.nMin == si.nMin && now.nMax == si.nMax && now.nPage == si.nPage) return;
     SetScrollInfo(pane, bar, &si, TRUE);
 }
 

@@ -1,5 +1,14 @@
 // The question pane: builds every question's controls at WM_INITDIALOG, scrolls
 // them, colours them and routes media commands.
+//
+// The pane reaches the Quiz through theQuiz (app_state_win.h) and does nothing
+// without it. Controls are found by identifier: answer fields 4000 + a and
+// verdict labels 5000 + a for the running answer number a, so that a text quiz
+// with two answers per question, too, has two field-and-verdict pairs on each
+// line (4000 + 2q - 1 and 4000 + 2q), numbered as judging, the score and the
+// saved answers number them. The pane owns its green "BRAVO" brush and the
+// pictures placed in its boxes, and releases them at WM_DESTROY. A wheel notch
+// that reaches the pane scrolls 50 pixels and is not passed on to the parent.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +21,8 @@ constexpr int kScrollWheelUp = 501;
 constexpr int kScrollToPending = 502;
 
 INT_PTR CALLBACK questionPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
+// Sets both bars from contentWidth/contentHeight and the client size: the largest
+// position is content - visible; a content that fits leaves its bar disabled at 0.
 void updateScrollRanges(Quiz* quiz, HWND pane);
 // Records both positions, updates the ranges and scrolls the content by the change.
 void reapplyScrollRanges(Quiz* quiz, HWND pane);
