@@ -6,6 +6,7 @@
 #include "evaluation/answer_checker.h"
 #include "evaluation/answer_numbering.h"
 #include "questions/picture_hiding_win.h"
+#include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 
 constexpr int kScoreLabel = 32;
@@ -19,10 +20,11 @@ static int countFoundQuestions(const Quiz* quiz, HWND pane) {
     int found = 0;
     for (int q = 1; q <= questionCountOf(quiz); ++q) {
         int right = 0;
-        int first = perQuestion == 2 ? kVerdictLabelBase + 2 * q - 1 : kVerdictLabelBase + q;
+        int first = perQuestion == 2 ? 2 * q - 1 : q;
         for (int k = 0; k < perQuestion; ++k) {
+            // The recorded handle: a search by identifier costs a server call under Wine.
             char verdict[255] = "";
-            GetDlgItemTextA(pane, first + k, verdict, sizeof verdict);
+            GetWindowTextA(paneVerdictLabel(pane, first + k), verdict, sizeof verdict);
             if (lstrcmpA(verdict, kVerdictRight) == 0) ++right;
         }
         if (right == perQuestion) ++found;

@@ -5,6 +5,7 @@
 #include "evaluation/answer_numbering.h"
 #include "evaluation/score_display_win.h"
 #include "images/image_loader_win.h"
+#include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
 
@@ -49,7 +50,7 @@ static bool allAnswersMatch(const Quiz* quiz, HWND pane, const Question* questio
         lstrcpynA(expected, expectedAnswer(question, k), sizeof expected);
         upcaseAscii(expected);
         char typed[kTextSize] = "";
-        GetDlgItemTextA(pane, kAnswerFieldBase + 1 + index * perQuestion + k, typed, sizeof typed);
+        GetWindowTextA(paneAnswerField(pane, 1 + index * perQuestion + k), typed, sizeof typed);
         normaliseAnswer(typed);
         if (lstrcmpA(expected, typed) == 0) ++matching;
     }
@@ -91,7 +92,7 @@ static void finalReveal(Quiz* quiz, HWND pane) {
     int labels = questionCountOf(quiz) * answersPerQuestionOf(quiz);
     for (int n = 1; n <= labels; ++n) {
         char verdict[260] = "";
-        GetDlgItemTextA(pane, kVerdictLabelBase + n, verdict, sizeof verdict);
+        GetWindowTextA(paneVerdictLabel(pane, n), verdict, sizeof verdict);
         if (!isRight(verdict)) return;
     }
     quiz->allRevealed = 1;
@@ -99,8 +100,11 @@ static void finalReveal(Quiz* quiz, HWND pane) {
 }
 
 void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {
+    // The pane's recorded handles: a search by identifier costs a server call under Wine.
+    const int answerNumber = fieldId - kAnswerFieldBase;
+    HWND verdictLabel = paneVerdictLabel(pane, answerNumber);
     char oldVerdict[255] = "";
-    GetDlgItemTextA(pane, fieldId + kVerdictOffset, oldVerdict, sizeof oldVerdict);
+    GetWindowTextA(verdictLabel, oldVerdict, sizeof oldVerdict);
 
     int index = 0, answer = 0;
     locateField(quiz, fieldId, &index, &answer);
@@ -108,10 +112,10 @@ void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {
     if (!question) return;  // a quiz without questions has no fields to judge
 
     char typed[kTextSize] = "";
-    GetDlgItemTextA(pane, fieldId, typed, sizeof typed);
+    GetWindowTextA(paneAnswerField(pane, answerNumber), typed, sizeof typed);
     const char* verdict = judgeAnswer(expectedAnswer(question, answer), typed);
     if (lstrcmpA(verdict, oldVerdict) == 0) return;
-    SetDlgItemTextA(pane, fieldId + kVerdictOffset, verdict);
+    SetWindowTextA(verdictLabel, verdict);
 
     if (!isRight(verdict)) {
         // The solved flag and a revealed picture stay.
