@@ -32,12 +32,12 @@ void openSavedAnswers(SavedAnswersReader* reader, const char* data, size_t lengt
     reader->position = 0;
 }
 
-void nextSavedAnswer(SavedAnswersReader* reader, char* out) {
+void nextSavedAnswer(SavedAnswersReader* reader, char* out, int limit) {
     const char* data = reader->data;
     size_t length = reader->length;
     size_t p = reader->position;
     int copied = 0;
-    while (p < length && data[p] != '\r' && copied < kSavedAnswerLimit) out[copied++] = data[p++];
+    while (p < length && data[p] != '\r' && copied < limit) out[copied++] = data[p++];
     out[copied] = '\0';
     while (p < length && data[p] != '\r') ++p;
     while (p < length && data[p] != '\n') ++p;

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <string>
 
-constexpr int kSavedAnswerLimit = 40;  // characters restored per line
+constexpr int kSavedAnswerLimit = 40;  // characters restored per line of a picture quiz
+// A text quiz's fields take any length and are saved with up to 259 characters;
+// restoring them whole keeps a long right answer right across a restart.
+constexpr int kSavedTextAnswerLimit = 259;
 
 // The executable's file name without its directory (after the last '\'; '/' is
 // not a separator), its last three characters replaced by "txt". A name of
@@ -23,11 +26,12 @@ struct SavedAnswersReader {
 
 // `data` may be null (no file); it is then read as empty.
 void openSavedAnswers(SavedAnswersReader* reader, const char* data, size_t length);
-// The next saved text, at most 40 characters, into `out` (at least 41 bytes);
+// The next saved text, at most `limit` characters, into `out` (at least
+// limit + 1 bytes);
 // empty once the content is exhausted. Only CR ends a line: the rest of the line
 // is skipped up to and past the next LF, so a bare LF is part of the text. A NUL
 // byte in the line ends the text as a C string.
-void nextSavedAnswer(SavedAnswersReader* reader, char* out);
+void nextSavedAnswer(SavedAnswersReader* reader, char* out, int limit = kSavedAnswerLimit);
 
 // Appends one answer line (at most 259 bytes of text, then CR LF).
 void appendSavedAnswer(std::string* content, const char* text);

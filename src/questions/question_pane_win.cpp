@@ -59,9 +59,12 @@ void installAnswerProc(HWND field) {
     if (old) previousEditProc = reinterpret_cast<WNDPROC>(old);
 }
 
-HWND createAnswerField(HWND pane, SavedAnswersFile* saved, int id, int x, int y, int width, HFONT font) {
-    char text[kSavedAnswerLimit + 1];
-    nextSavedAnswer(&saved->reader, text);
+// `restoreLimit`: picture quizzes limit their fields to 40 characters; a text
+// quiz's take any length and get their whole saved line back.
+HWND createAnswerField(HWND pane, SavedAnswersFile* saved, int restoreLimit, int id, int x, int y, int width,
+                       HFONT font) {
+    char text[kSavedTextAnswerLimit + 1];
+    nextSavedAnswer(&saved->reader, text, restoreLimit);
     HWND field = createControl(pane, "Edit", text, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_CENTER, x, y,
                                width, 20, id);
     setFont(field, font, FALSE);
@@ -103,7 +106,8 @@ void buildTextRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
                                     y, 550, 20, kQuestionLabelId);
         setFont(prompt, quiz->questionFont, FALSE);
         if (answers == 1) {
-            HWND field = createAnswerField(pane, saved, kAnswerFieldBase + q, 610, y, 170, quiz->questionFont);
+            HWND field = createAnswerField(pane, saved, kSavedTextAnswerLimit, kAnswerFieldBase + q, 610, y, 170,
+                                          quiz->questionFont);
             recordAnswerControls(pane, q, field, createVerdictLabel(pane, kVerdictLabelBase + q, 790, y, 100));
             checkAnswer(quiz, pane, kAnswerFieldBase + q);
             installAnswerProc(field);
@@ -111,7 +115,8 @@ void buildTextRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
             for (int k = 1; k <= 2; ++k) {
                 const int a = (q - 1) * 2 + k;
                 const int x = 610 + 170 * (k - 1);
-                HWND field = createAnswerField(pane, saved, kAnswerFieldBase + a, x, y, 111, quiz->questionFont);
+                HWND field = createAnswerField(pane, saved, kSavedTextAnswerLimit, kAnswerFieldBase + a, x, y, 111,
+                                              quiz->questionFont);
                 HWND verdict = createVerdictLabel(pane, kVerdictLabelBase + a, x + 110, y, 60);
                 setGuiFont(verdict);
                 recordAnswerControls(pane, a, field, verdict);
@@ -199,11 +204,11 @@ void buildPictureAnswers(Quiz* quiz, HWND pane, SavedAnswersFile* saved, int q, 
         const int id = kAnswerFieldBase + a;
         HWND field, verdict;
         if (answers == 1) {
-            field = createAnswerField(pane, saved, id, x, y, width, quiz->questionFont);
+            field = createAnswerField(pane, saved, kSavedAnswerLimit, id, x, y, width, quiz->questionFont);
             verdict = createVerdictLabel(pane, kVerdictLabelBase + a, x, y + 19, width);
         } else {
             const int fieldY = y + 19 * (k - 1);
-            field = createAnswerField(pane, saved, id, x, fieldY, width - 59, quiz->questionFont);
+            field = createAnswerField(pane, saved, kSavedAnswerLimit, id, x, fieldY, width - 59, quiz->questionFont);
             verdict = createVerdictLabel(pane, kVerdictLabelBase + a, x + width - 60, fieldY, 60);
             setGuiFont(verdict);
         }

@@ -199,17 +199,25 @@ TEST(QuestionPane, QuestionsBeyondTheListShowTheLastOne) {
     EXPECT_EQ(h.text(labels[1]), "");
 }
 
-TEST(QuestionPane, SavedAnswersAreRestoredCutTo40) {
+// A picture quiz's fields hold 40 characters and get 40 back; a text quiz's
+// fields take any length and get their whole saved line back.
+TEST(QuestionPane, SavedAnswersAreRestoredToTheFieldsLimit) {
     ScratchDirectory scratch;
     const std::string fifty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
     ASSERT_EQ(fifty.size(), 50u);
-    writeSavedAnswers("premier\r\n" + fifty + "\r\ntroisieme\r\n");
-    auto quiz = makeQuiz(QuizKind::Text, 4);
-    PaneHarness h(quiz.get());
-    EXPECT_EQ(h.text(4001), "premier");
-    EXPECT_EQ(h.text(4002), fifty.substr(0, 40));
-    EXPECT_EQ(h.text(4003), "troisieme");
-    EXPECT_EQ(h.text(4004), "");
+    const std::string longest(259, 'z');
+    writeSavedAnswers("premier\r\n" + fifty + "\r\ntroisieme\r\n" + longest + "Z\r\n");
+    struct Case { QuizKind kind; size_t limit; } cases[] = {{QuizKind::Text, 259}, {QuizKind::Image, 40}};
+    for (const Case& c : cases) {
+        auto quiz = makeQuiz(c.kind, 5);
+        PaneHarness h(quiz.get());
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        EXPECT_EQ(h.text(4001), "premier");
+        EXPECT_EQ(h.text(4002), fifty.substr(0, c.limit));
+        EXPECT_EQ(h.text(4003), "troisieme");
+        EXPECT_EQ(h.text(4004), longest.substr(0, c.limit));
+        EXPECT_EQ(h.text(4005), "");
+    }
 }
 
 TEST(QuestionPane, RestoredAnswersAreJudgedBeforeTheFirstShow) {
