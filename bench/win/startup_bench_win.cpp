@@ -17,6 +17,7 @@
 #define STBI_WRITE_NO_STDIO
 #include "stb_image_write.h"
 
+#include "images/image_loader_win.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
@@ -162,6 +163,25 @@ double timeOneStart(const std::string& exe, const std::string& directory, int qu
     return shown;
 }
 
+// The pictures alone: loading and fitting every question picture of `exe` in
+// this process, as the pane does, without any window.
+double timeDecoding(const std::string& exe, int questions) {
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return -1;
+    double start = nowMs();
+    for (int q = 1; q <= questions; ++q) {
+        HBITMAP picture = loadImage(module, 400 + q, "IMG", 260, 260);
+        if (!picture) {
+            FreeLibrary(module);
+            return -1;
+        }
+        DeleteObject(picture);
+    }
+    double ms = nowMs() - start;
+    FreeLibrary(module);
+    return ms;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t n = values.size();
@@ -205,6 +225,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::vector<double> decoding;
+    for (int run = 0; run < runs; ++run) {
+        double ms = timeDecoding(programs[1].exe, kQuestions);
+        if (ms < 0) {
+            std::fprintf(stderr, "the pictures of %s do not load\n", programs[1].name);
+            return 1;
+        }
+        decoding.push_back(ms);
+    }
+
     double empty = median(programs[0].times), full = median(programs[1].times);
     std::printf("start-up to the first shown window, median of %d runs (Wine):\n", runs);
     for (const Program& p : programs) {
@@ -215,6 +245,9 @@ int main(int argc, char** argv) {
     std::printf("  ratio 96 questions / empty  %.2f\n", full / empty);
     std::printf("  cost of the 96 questions    %.1f ms (%.2f ms per question)\n", full - empty,
                 (full - empty) / kQuestions);
+    double pictures = median(decoding);
+    std::printf("  decoding the 96 pictures    %.1f ms in-process\n", pictures);
+    std::printf("  cost of the questions / decoding their pictures  %.2f\n", (full - empty) / pictures);
 
     for (Program& p : programs) DeleteFileA(p.exe.c_str());
     DeleteFileA((base + "\\run\\empty.txt").c_str());
