@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the release benchmarks and prints their figures: inflate and PNG
+# decoding against their peers, LZW, the answer checker (native), then the
+# player's start-up and F1 propagation under Wine.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" >/dev/null
+for b in inflate_bench png_bench lzw_bench answer_checker_bench; do
+    echo "== $b"
+    "build/native/$b" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+        --benchmark_filter="${BENCH_FILTER:-.}" 2>&1 | grep -E 'median|ratio|vexal|^ *[A-Za-z]+/' || true
+done
+cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" >/dev/null
+export WINEPREFIX="$PWD/build/windows/wineprefix"
+for b in startup_bench_win answer_propagation_bench_win; do
+    echo "== $b (Wine)"
+    scripts/xvfb-session.sh build/windows/wine-run "build/windows/$b.exe"
+done
