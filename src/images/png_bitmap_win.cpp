@@ -36,15 +36,8 @@ bool loadPngFromResource(PngDecoder* decoder, HMODULE module, int number) {
         decoder->error = PngError::ResourceUnreadable;
         return false;
     }
-    decoder->data = bytes;
-    decoder->dataSize = size;
-    decoder->source = kPngSourceBorrowed;
-    if (!scanPngChunks(decoder)) {
-        decoder->source = kPngSourceNone;
-        return false;
-    }
-    decoder->state = PngState::Loaded;
-    return true;
+    // The resource stays mapped for the life of the process: borrowed, not copied.
+    return loadPngFromMemory(decoder, bytes, size);
 }
 
 HBITMAP createPngBitmap(PngDecoder* decoder) {
