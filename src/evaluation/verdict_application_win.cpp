@@ -67,6 +67,8 @@ static void revealAnswerPicture(HWND pane, int index) {
     HANDLE previous = reinterpret_cast<HANDLE>(
         SendMessageA(box, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
     if (previous && previous != picture) DeleteObject(previous);
+    // A box that is no picture box (a media box) refuses the bitmap: it stays ours.
+    if (SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0) != reinterpret_cast<LRESULT>(picture)) DeleteObject(picture);
 }
 
 static void revealSolvedQuestion(const Quiz* quiz, HWND pane, int index) {

@@ -73,7 +73,9 @@ int collapseHeight(const Quiz* quiz, int row) {
     return quiz->rowHeights[row] + (quiz->revealMode > 1 ? kExplanationHeight : 0);
 }
 
-void hidingPass(Quiz* quiz, HWND pane, int count) {
+// Each pass tells whether it moved anything.
+bool hidingPass(Quiz* quiz, HWND pane, int count) {
+    bool changed = false;
     int row = 0;
     int hidden = 0;
     for (int q = 1; q <= count; ++q) {
@@ -82,6 +84,7 @@ void hidingPass(Quiz* quiz, HWND pane, int count) {
         const Question* question = questionAt(quiz, q);
         if (question && question->solved == 1 && state == 0) {
             shiftQuestionControls(quiz, HideSolved, SW_HIDE, pane, quiz->rowHeights[row], -1, q);
+            changed = true;
             ++hidden;
             quiz->pictureState[q] = 1;
         }
@@ -98,11 +101,14 @@ void hidingPass(Quiz* quiz, HWND pane, int count) {
         ++row;
         hidden = 0;
     }
+    return changed;
 }
 
-void showingPass(Quiz* quiz, HWND pane, int count) {
+bool showingPass(Quiz* quiz, HWND pane, int count) {
+    bool changed = false;
     int row = 0;
     for (int q = 1; q <= count; ++q) {
+        if (quiz->pictureState[q] != 0) changed = true;
         if (quiz->pictureState[q] == 1) {
             shiftQuestionControls(quiz, ShowAgain, SW_SHOWNORMAL, pane, quiz->rowHeights[row], +1, q);
         } else if (quiz->pictureState[q] == 2) {
@@ -116,6 +122,7 @@ void showingPass(Quiz* quiz, HWND pane, int count) {
         quiz->pictureState[q] = 0;
         if (q % 3 == 0) ++row;
     }
+    return changed;
 }
 
 }  // namespace
@@ -127,12 +134,11 @@ int relayoutRows(Quiz* quiz) {
     const bool checked = quiz->headerPane &&
                          SendDlgItemMessageA(quiz->headerPane, kHideBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const int count = paneQuestionCount(quiz);
-    if (checked) {
-        hidingPass(quiz, pane, count);
-    } else {
-        showingPass(quiz, pane, count);
-    }
+    const bool changed = checked ? hidingPass(quiz, pane, count) : showingPass(quiz, pane, count);
     reapplyScrollRanges(quiz, pane);
+    // The pane does not clip its children: moved controls would keep the
+    // background painted over them until something else repaints them.
+    if (changed) RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return 0;
 }
 
@@ -147,12 +153,10 @@ void shiftQuestionControls(Quiz* quiz, int kind, int show, HWND pane, int amount
         const bool labelShown = show != SW_HIDE && explanationRevealed(quiz, pane, q);
         showItem(pane, kExplanationBase + q, labelShown ? show : SW_HIDE);
     }
-    if (movesPicture) {
-        moveItem(pane, kPictureBoxBase + q, dy);
-        // The label keeps its place under the answers, so a later reveal shows
-        // it where it belongs.
-        moveItem(pane, kExplanationBase + q, dy);
-    }
+    if (movesPicture) moveItem(pane, kPictureBoxBase + q, dy);
+    // The label keeps its place under the answers in every kind of move, so a
+    // later reveal shows it where it belongs.
+    moveItem(pane, kExplanationBase + q, dy);
     const int answers = paneAnswersPerQuestion(quiz);
     for (int k = 1; k <= answers; ++k) {
         const int a = (q - 1) * answers + k;

@@ -155,7 +155,8 @@ TEST_F(PictureHidingTest, SolvedPicturesHideRowsCollapseAndEverythingComesBack) 
 
         setHideBox(h, true);
         expectLayout(solved, capture(h, c.answers), c.answers, c.collapse,
-                     [](int id, int q, int) { return q <= 2 && !isPictureBox(id) && !isExplanation(id) ? -200 : 0; },
+                     // Explanation labels move with their answers, hidden.
+                     [](int id, int q, int) { return q <= 2 && !isPictureBox(id) ? -200 : 0; },
                      [](const Place& p, int id, int q) {
                          return q <= 2 && (isPictureBox(id) || isExplanation(id)) ? false : p.visible;
                      },
@@ -169,7 +170,7 @@ TEST_F(PictureHidingTest, SolvedPicturesHideRowsCollapseAndEverythingComesBack) 
         expectLayout(solved, capture(h, c.answers), c.answers, c.collapse,
                      [](int id, int q, int sh) {
                          if (q > 3) return -sh;
-                         return isPictureBox(id) || isExplanation(id) ? 0 : -200;
+                         return isPictureBox(id) ? 0 : -200;
                      },
                      [](const Place& p, int id, int q) {
                          return q <= 3 && (isPictureBox(id) || isExplanation(id)) ? false : p.visible;
