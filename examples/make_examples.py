@@ -112,11 +112,13 @@ def make_flags(tmp):
             shutil.copyfile(png, question)
         else:
             run("convert", png, *IM_CLEAN, "-quality", "85", question)
-        # The answer picture: the flag with the country's name under it.
+        # The answer picture: the flag with the country's name on a band across
+        # its foot, the same size as the question picture so that it fills the
+        # same box.
         answer = os.path.join(folder, f"{stem}-nom.{answer_format}")
-        run("convert", png, "-background", "white", "-gravity", "south", "-splice", "0x34",
-            "-font", "DejaVu-Sans-Bold", "-pointsize", "22", "-fill", "black", "-annotate", "+0+5", name,
-            *IM_CLEAN, "-quality", "85", answer)
+        run("convert", png, "-fill", "white", "-draw", f"rectangle 0,{H - 34} {W},{H}",
+            "-gravity", "south", "-font", "DejaVu-Sans-Bold", "-pointsize", "22", "-fill", "black",
+            "-annotate", "+0+5", name, *IM_CLEAN, "-quality", "85", answer)
 
 
 # --- Spoken words ------------------------------------------------------------
