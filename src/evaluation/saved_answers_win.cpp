@@ -6,9 +6,9 @@
 #include <string>
 
 #include "evaluation/answer_numbering.h"
+#include "questions/pane_control_ids.h"
 #include "quizdata/quiz.h"
 
-constexpr int kAnswerFieldBase = 4000;
 constexpr DWORD kWriteChunk = 1u << 20;
 
 // The answers file of the running executable, relative to the current directory.

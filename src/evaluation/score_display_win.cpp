@@ -5,13 +5,11 @@
 
 #include "evaluation/answer_checker.h"
 #include "evaluation/answer_numbering.h"
+#include "questions/pane_control_ids.h"
 #include "questions/picture_hiding_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 
-constexpr int kScoreLabel = 32;
-constexpr int kCodeField = 30;
-constexpr int kVerdictLabelBase = 5000;
 
 // Number of questions whose verdict labels all read "BRAVO". The labels are
 // the record: the solved flags play no part.
@@ -36,9 +34,9 @@ int refreshScore(Quiz* quiz, HWND pane) {
     int found = countFoundQuestions(quiz, pane);
     char score[40];
     std::snprintf(score, sizeof score, " %d / %d", found, quiz->questionCount);
-    SetDlgItemTextA(quiz->headerPane, kScoreLabel, score);
+    SetDlgItemTextA(quiz->headerPane, kScoreLabelId, score);
     // Each count has its own complete code; none for zero found.
     const char* code = found >= 1 ? quiz->codes[found - 1] : "      ";
-    SetDlgItemTextA(quiz->headerPane, kCodeField, code);
+    SetDlgItemTextA(quiz->headerPane, kCodeFieldId, code);
     return relayoutRows(quiz);
 }

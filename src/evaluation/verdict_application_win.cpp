@@ -5,16 +5,11 @@
 #include "evaluation/answer_numbering.h"
 #include "evaluation/score_display_win.h"
 #include "images/image_loader_win.h"
+#include "questions/pane_control_ids.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
 
-constexpr int kAnswerFieldBase = 4000;
-constexpr int kVerdictOffset = 1000;  // verdict label = its answer field + 1000
-constexpr int kVerdictLabelBase = 5000;
-constexpr int kExplanationBase = 8001;  // + question index
-constexpr int kPictureBoxBase = 9901;
-constexpr int kAnswerPictureBase = 10401;
 constexpr int kPictureBox = 260;
 
 static bool isRight(const char* verdict) { return lstrcmpA(verdict, kVerdictRight) == 0; }
@@ -60,9 +55,9 @@ static bool allAnswersMatch(const Quiz* quiz, HWND pane, const Question* questio
 // Replaces the question's picture by its answer picture; a missing or
 // undecodable answer picture leaves the box as it is.
 static void revealAnswerPicture(HWND pane, int index) {
-    HWND box = GetDlgItem(pane, kPictureBoxBase + index);
+    HWND box = GetDlgItem(pane, kPictureBoxBase + 1 + index);
     if (!box) return;
-    HBITMAP picture = loadImage(resourceModule, kAnswerPictureBase + index, "IMG", kPictureBox, kPictureBox);
+    HBITMAP picture = loadImage(resourceModule, kAnswerPictureBase + 1 + index, "IMG", kPictureBox, kPictureBox);
     if (!picture) return;
     HANDLE previous = reinterpret_cast<HANDLE>(
         SendMessageA(box, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
@@ -77,10 +72,10 @@ static void revealSolvedQuestion(const Quiz* quiz, HWND pane, int index) {
         revealAnswerPicture(pane, index);
         break;
     case RevealMode::Explanation:
-        showControl(pane, kExplanationBase + index, SW_SHOWNORMAL);
+        showControl(pane, kExplanationBase + 1 + index, SW_SHOWNORMAL);
         break;
     case RevealMode::ExplanationAndPicture:
-        showControl(pane, kExplanationBase + index, SW_SHOWNORMAL);
+        showControl(pane, kExplanationBase + 1 + index, SW_SHOWNORMAL);
         revealAnswerPicture(pane, index);
         break;
     default:
@@ -98,7 +93,7 @@ static void finalReveal(Quiz* quiz, HWND pane) {
         if (!isRight(verdict)) return;
     }
     quiz->allRevealed = 1;
-    for (int i = 0; i < questionCountOf(quiz); ++i) showControl(pane, kExplanationBase + i, SW_SHOWNORMAL);
+    for (int i = 0; i < questionCountOf(quiz); ++i) showControl(pane, kExplanationBase + 1 + i, SW_SHOWNORMAL);
 }
 
 void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {
@@ -121,7 +116,7 @@ void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {
 
     if (!isRight(verdict)) {
         // The solved flag and a revealed picture stay.
-        showControl(pane, kExplanationBase + index, SW_HIDE);
+        showControl(pane, kExplanationBase + 1 + index, SW_HIDE);
         quiz->allRevealed = 0;
     } else if (allAnswersMatch(quiz, pane, question, index)) {
         question->solved = 1;

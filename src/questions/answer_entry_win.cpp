@@ -6,15 +6,13 @@
 
 #include "evaluation/saved_answers_win.h"
 #include "evaluation/verdict_application_win.h"
+#include "questions/pane_control_ids.h"
 #include "questions/pane_handlers_win.h"
 #include "questions/question_pane_win.h"
 #include "shell/app_state_win.h"
 
 namespace {
 
-constexpr int kAnswerFieldBase = 4000;
-constexpr int kVerdictOffset = 1000;
-constexpr int kPictureBoxBase = 9900;
 constexpr int kViewMargin = 5;  // pixels kept between a field brought into view and the pane's edge
 
 void judge(HWND field) {

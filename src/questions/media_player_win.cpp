@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "questions/media_extension.h"
+#include "questions/pane_control_ids.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
 
@@ -19,9 +20,6 @@ const CLSID kClsidWindowsMediaPlayer = {
 const IID kIidWmpPlayer = {
     0x6BF52A4F, 0x394A, 0x11D3, {0xB1, 0x53, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6}};
 
-constexpr int kPlayButtonBase = 6000;
-constexpr int kStopButtonBase = 7000;
-constexpr int kMediaBoxBase = 9900;
 constexpr int kPlayIcon = 1004;
 constexpr int kStopIcon = 1005;
 
@@ -237,7 +235,7 @@ bool setUpMediaQuestion(Quiz* quiz, HWND pane, int n, int x, int rowTop) {
     bool video = quiz->kind == static_cast<int32_t>(QuizKind::Video);
     slot.box = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | WS_BORDER, x, rowTop,
                                video ? 260 : 0, video ? 200 : 0, pane,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMediaBoxBase + n)),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureBoxBase + n)),
                                GetModuleHandleA(nullptr), nullptr);
     // Without the attach function the player could not be shown or driven.
     if (!host.attach) return false;

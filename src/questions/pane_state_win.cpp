@@ -1,13 +1,12 @@
 // The question pane's own state: its brush and the handles of its answer
 // fields and verdict labels.
 #include "questions/pane_handlers_win.h"
+#include "questions/pane_control_ids.h"
 #include "questions/question_pane_win.h"
 
 namespace {
 
 constexpr COLORREF kBravoColour = 0x0000FF00;
-constexpr int kAnswerFieldBase = 4000;
-constexpr int kVerdictLabelBase = 5000;
 
 bool recordable(int answer) { return answer >= 1 && answer <= 2 * kMaxQuestions; }
 

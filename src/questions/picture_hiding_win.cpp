@@ -5,18 +5,13 @@
 // are, so the moves hold at any scroll position.
 #include "questions/picture_hiding_win.h"
 
+#include "questions/pane_control_ids.h"
 #include "questions/pane_handlers_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 
 namespace {
 
-constexpr int kHideBox = 33;  // "Cacher" in the header pane
-constexpr int kNumberLabelBase = 2000;
-constexpr int kAnswerFieldBase = 4000;
-constexpr int kVerdictLabelBase = 5000;
-constexpr int kExplanationBase = 8000;
-constexpr int kPictureBoxBase = 9900;
 constexpr int kExplanationHeight = 65;  // a collapsed row also gives up its labels' room
 
 enum ShiftKind {
@@ -132,7 +127,7 @@ int relayoutRows(Quiz* quiz) {
     if (!quiz || !quiz->questionPane) return 0;
     HWND pane = quiz->questionPane;
     const bool checked = quiz->headerPane &&
-                         SendDlgItemMessageA(quiz->headerPane, kHideBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                         SendDlgItemMessageA(quiz->headerPane, kHideBoxId, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const int count = paneQuestionCount(quiz);
     const bool changed = checked ? hidingPass(quiz, pane, count) : showingPass(quiz, pane, count);
     reapplyScrollRanges(quiz, pane);

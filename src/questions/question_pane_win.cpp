@@ -8,6 +8,7 @@
 #include "images/image_loader_win.h"
 #include "questions/answer_entry_win.h"
 #include "questions/media_player_win.h"
+#include "questions/pane_control_ids.h"
 #include "questions/pane_handlers_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
@@ -15,13 +16,6 @@
 namespace {
 
 // Control identifiers; the other Parts of the program find the controls by them.
-constexpr int kNumberLabelId = 2000;
-constexpr int kQuestionLabelId = 3000;
-constexpr int kAnswerFieldBase = 4000;
-constexpr int kVerdictLabelBase = 5000;
-constexpr int kExplanationBase = 8000;
-constexpr int kPictureBoxBase = 9900;
-constexpr int kColumnLabelId = 156;
 
 constexpr int kPictureFirst = 400;  // IMG 400 + q: the question's picture
 constexpr int kColumnWidth = 260;   // a picture column, and the pictures' box
@@ -101,7 +95,7 @@ void buildTextRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
     int y = 5;
     for (int q = 1; q <= count; ++q) {
         const Question* question = questionOrEmpty(quiz, q);
-        createNumberLabel(pane, kNumberLabelId, q, 26, y + 2, 19);
+        createNumberLabel(pane, kNumberLabelBase, q, 26, y + 2, 19);
         HWND prompt = createControl(pane, "Static", question->prompt, WS_BORDER | SS_CENTER | SS_CENTERIMAGE, 50,
                                     y, 550, 20, kQuestionLabelId);
         setFont(prompt, quiz->questionFont, FALSE);
@@ -256,7 +250,7 @@ bool buildPictureRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
             setGuiFont(createControl(pane, "Static", quiz->answerLabel1, 0, 4, ansY + 2, 95, 20, kColumnLabelId));
             setGuiFont(createControl(pane, "Static", quiz->answerLabel2, 0, 3, ansY + 22, 95, 20, kColumnLabelId));
         }
-        createNumberLabel(pane, kNumberLabelId + q, q, x - 28, ansY + 2, 27);
+        createNumberLabel(pane, kNumberLabelBase + q, q, x - 28, ansY + 2, 27);
         if (explained) createExplanationLabel(pane, q, question, x, ansY + 46);
         buildPictureAnswers(quiz, pane, saved, q, ansX, ansY, block.width);
         if (quiz->kind == static_cast<int>(QuizKind::Image)) {

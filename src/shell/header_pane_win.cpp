@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "evaluation/saved_answers_win.h"
+#include "questions/pane_control_ids.h"
 #include "questions/picture_hiding_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
@@ -19,10 +20,10 @@ enum ControlId {
     kSaveButton = 27,
     kExplanation = 28,
     kTitle = 29,
-    kCodeField = 30,
+    kCodeField = kCodeFieldId,  // the three that others address are shared
     kCodeCaption = 31,
-    kScore = 32,
-    kHideBox = 33,
+    kScore = kScoreLabelId,
+    kHideBox = kHideBoxId,
     kScoreRule = 120,
     kCodeRule = 121,
     kLinkRule = 122,
