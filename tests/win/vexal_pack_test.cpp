@@ -382,6 +382,21 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     }
 }
 
+// Explanations under a reveal mode that shows none: a warning, and the quiz is built without them.
+TEST(VexalPackWarnings, ExplanationsTheRevealModeLeavesOutStillBuild) {
+    std::string dir = scratchDir() + "warned\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string source = dir + "rien.quiz", output = dir + "rien.exe";
+    writeFile(source, "titre: t\nr\xC3\xA9v\xC3\xA9lation: rien\n\nquestion: q\nr\xC3\xA9ponse: r\nexplication: e\n");
+    DeleteFileA(output.c_str());
+    PackRun r = runPack("build " + inQuotes(source) + " -o " + inQuotes(output));
+    EXPECT_EQ(r.exitCode, 0u) << r.err;
+    EXPECT_NE(r.err.find("warning: " + source + ":6: explication: left out of the quiz"), std::string::npos) << r.err;
+    EXPECT_TRUE(exists(output));
+    PackRun check = runPack("check " + inQuotes(source));
+    EXPECT_EQ(check.exitCode, 0u) << check.err;
+}
+
 TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {
     std::string dir = scratchDir() + "outputs\\";
     CreateDirectoryA(dir.c_str(), nullptr);

@@ -124,11 +124,15 @@ void fillQuiz(const QuizSource& source, Quiz* quiz) {
     copyText(quiz->explanation, kTextSize, source.explanation.value.c_str());
     copyText(quiz->answerLabel1, kTextSize, source.answerLabel1.value.c_str());
     copyText(quiz->answerLabel2, kTextSize, source.answerLabel2.value.c_str());
+    // The other modes store no explanation: those written are left out (the
+    // source reader warns of them).
+    const int mode = quiz->revealMode;
+    const bool explained = mode == 2 || mode == 3 || mode == 4;
     int n = 0;
     for (const SourceQuestion& q : source.questions) {
         const char* second = source.answersPerQuestion == 2 ? q.answers[1].value.c_str() : "";
         addQuestion(quiz, q.answers[0].value.c_str(), second, q.prompt.value.c_str());
-        copyText(quiz->lastQuestion->explanation, kTextSize, q.explanation.value.c_str());
+        if (explained) copyText(quiz->lastQuestion->explanation, kTextSize, q.explanation.value.c_str());
         if (n < kMaxQuestions) copyText(quiz->codes[n], kTextSize, q.code.value.c_str());
         ++n;
     }

@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes as a quiz source are read and checked without a crash, and a source that passes fills a Quiz.
+// libFuzzer target: any bytes as a quiz source are read and checked without a crash, and a source that passes fills a Quiz whose packages can be written.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,6 +6,8 @@
 
 #include "quiz_resources.h"
 #include "quiz_source.h"
+#include "quizdata/package_key.h"
+#include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Quiz quiz;
         fillQuiz(source, &quiz);
         if (quiz.questionCount != static_cast<int>(source.questions.size())) __builtin_trap();
+        // What the checks pass, the package writer must take.
+        std::vector<uint8_t> package;
+        std::string why;
+        if (!writeQuizPackage(&quiz, packageKey, &package, &why) || !writeCodesPackage(&quiz, packageKey, &package, &why))
+            __builtin_trap();
     } else if (errors.empty()) {
         __builtin_trap();  // a refusal always says why
     }

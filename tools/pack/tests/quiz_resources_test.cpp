@@ -215,6 +215,26 @@ TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
     }
 }
 
+// Explanations under a reveal mode that stores none are left out of the quiz,
+// with a warning, and the quiz builds.
+TEST(QuizResources, ExplanationsOfARevealModeThatShowsNoneAreLeftOut) {
+    const char* modes[] = {"rien", "image", "0", "1"};
+    for (const char* mode : modes) {
+        Folder folder;
+        Made m = make(folder.path("e.quiz"), std::string("titre: t\nr\xC3\xA9v\xC3\xA9lation: ") + mode +
+                                                 "\n\nquestion: q1\nr\xC3\xA9ponse: a\nexplication: never shown\n"
+                                                 "\nquestion: q2\nr\xC3\xA9ponse: b\nexplication: nor this\n");
+        ASSERT_TRUE(m.ok) << mode << ":\n" << messages(m.errors);
+        ASSERT_EQ(m.warnings.size(), 1u) << mode;
+        EXPECT_EQ(m.warnings[0].line, 6) << mode;
+        EXPECT_NE(m.warnings[0].text.find("left out of the quiz"), std::string::npos) << messages(m.warnings);
+        Quiz quiz;
+        readBack(m.resources, &quiz);
+        EXPECT_EQ(quiz.questionCount, 2) << mode;
+        for (const Question* q = quiz.questions; q; q = q->next) EXPECT_STREQ(q->explanation, "") << mode;
+    }
+}
+
 // Writes the extracted files into `folder` and builds them again.
 Made rebuildExtracted(const std::vector<QuizResource>& resources, const Folder& folder, std::vector<std::string>* warnings) {
     std::string text, why;
