@@ -418,7 +418,16 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
         error(a.line, a.field, which + " has one answer where others have two; give every question the same number");
     }
     for (const SourceValue& a : q.answers) {
-        if (a.given() && a.value.empty() && !a.faulty) error(a.line, a.field, "an empty answer can never be found");
+        if (!a.given() || a.faulty) continue;
+        if (a.value.empty()) error(a.line, a.field, "an empty answer can never be found");
+        // Over kTextSize - 1 bytes is reported already.
+        if (kind != QuizKind::Text && a.value.size() > kMediaAnswerMaxLength &&
+            a.value.size() < static_cast<size_t>(kTextSize)) {
+            error(a.line, a.field,
+                  "is " + std::to_string(a.value.size()) + " characters long; the answer fields of a " +
+                      (kind == QuizKind::Image ? "picture" : kind == QuizKind::Audio ? "sound" : "film") +
+                      " quiz take at most " + std::to_string(kMediaAnswerMaxLength) + ", so it could never be found");
+        }
     }
     if (kind == QuizKind::Text && (!q.prompt.given() || (q.prompt.value.empty() && !q.prompt.faulty))) {
         error(q.prompt.given() ? q.prompt.line : q.line, "question", which + " has no question text");

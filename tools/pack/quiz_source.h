@@ -12,6 +12,11 @@
 
 #include "quizdata/quiz.h"
 
+// The answer fields of picture, sound and film quizzes take at most this many
+// characters (code page 1252 bytes), so a longer expected answer is never found.
+// A text quiz's fields take any length.
+constexpr size_t kMediaAnswerMaxLength = 40;
+
 // One error or warning about a source. `line` counts from 1; 0 means the file as
 // a whole. `field` is the field as the source spells it ("réponse"), or its
 // usual names when the source lacks it; empty when no field is concerned.

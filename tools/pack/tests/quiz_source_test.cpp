@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/answer_checker.h"
+
 namespace {
 
 struct Parsed {
@@ -165,6 +167,18 @@ TEST(QuizSource, Utf8TextsBecomeCodePage1252) {
     EXPECT_EQ(p.source.questions[0].answers[0].value, "c\x9C" "ur");
 }
 
+// The player trims what is typed and never the expected answer, so an answer
+// kept with spaces around it could never be found.
+TEST(QuizSource, AnswersLoseTheSpacesAndTabsAroundThem) {
+    Parsed p = parse("titre: t\n\nquestion: q\nr\xC3\xA9ponse: \t Paris  \t\nr\xC3\xA9ponse:  la Seine \n");
+    ASSERT_TRUE(p.ok) << allMessages(p.errors);
+    const SourceQuestion& q = p.source.questions[0];
+    EXPECT_EQ(q.answers[0].value, "Paris");
+    EXPECT_EQ(q.answers[1].value, "la Seine");
+    EXPECT_EQ(judgeAnswer(q.answers[0].value.c_str(), "  paris "), kVerdictRight);
+    EXPECT_EQ(judgeAnswer(q.answers[1].value.c_str(), "la seine"), kVerdictRight);
+}
+
 TEST(QuizSource, Warnings) {
     Parsed p = parse("titre: t\nrévélation: rien\n\nquestion: q\nréponse: r\nexplication: e\n");
     ASSERT_TRUE(p.ok) << allMessages(p.errors);
@@ -184,9 +198,15 @@ std::string questions(int count) {
     return out;
 }
 
+// `count` times "é": two bytes each in UTF-8, one in code page 1252.
+std::string eAcute(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "\xC3\xA9";
+    return out;
+}
+
 TEST(QuizSource, EachErrorNamesItsLineAndField) {
     const std::string text300(300, 'a');
-    const std::string e150(150, 'e');  // "é" is two bytes in UTF-8, one in code page 1252
     struct Case {
         const char* what;
         std::string source;
@@ -204,6 +224,11 @@ TEST(QuizSource, EachErrorNamesItsLineAndField) {
         {"text over 259 bytes", "titre: " + text300 + "\n" + questions(1), 1, "titre", "300 bytes long in code page 1252; at most 259"},
         {"code over 259 bytes", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: " + text300 + "\n", 5, "code", "300 bytes"},
         {"259 bytes after conversion fit", "titre: " + std::string(259, 'x') + "\nauteur: " + [&] { std::string s; for (int i = 0; i < 130; ++i) s += "\xC3\xA9"; return s; }() + "\n" + questions(1), -1, "", ""},
+        {"picture quiz answer of 41 characters", "titre: t\ntype: image\n\nimage: a.png\nr\xC3\xA9ponse: " + eAcute(41) + "\n", 5, "r\xC3\xA9ponse", "is 41 characters long; the answer fields of a picture quiz take at most 40"},
+        {"sound quiz second answer of 41 characters", "titre: t\ntype: son\n\nson: a.wav\nr\xC3\xA9ponse: a\nanswer 2: " + std::string(41, 'x') + "\n", 6, "answer 2", "sound quiz take at most 40"},
+        {"film quiz answer of 41 characters", "titre: t\ntype: film\n\nfilm: a.avi\nr\xC3\xA9ponse: " + std::string(41, 'x') + "\n", 5, "r\xC3\xA9ponse", "film quiz take at most 40"},
+        {"picture quiz answer of 40 characters fits", "titre: t\ntype: image\n\nimage: a.png\nr\xC3\xA9ponse: " + eAcute(40) + "\n", -1, "", ""},
+        {"text quiz answer of 259 characters fits", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: " + eAcute(259) + "\n", -1, "", ""},
         {"more than 96 questions", "titre: t\n" + questions(97), 2 + 96 * 3 + 1, "question", "question 97: a quiz has at most 96 questions"},
         {"three answers", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: a\nr\xC3\xA9ponse: b\nanswer: c\n", 6, "answer", "a third answer"},
         {"unknown kind", "titre: t\ntype: quiz\n" + questions(1), 2, "type", "unknown kind \"quiz\""},
@@ -265,6 +290,9 @@ TEST(QuizSource, ReportsEveryErrorAndFormatsThem) {
     // A text that cannot be converted is reported once, not again as missing or empty.
     p = parse("titre: t\n\nquestion: \xCE\xA9\nr\xC3\xA9ponse: \xC5\x9D\n");
     EXPECT_EQ(p.errors.size(), 2u) << allMessages(p.errors);
+    // An answer too long for any field is reported once, not again as too long for a picture quiz's.
+    p = parse("titre: t\ntype: image\n\nimage: a.png\nr\xC3\xA9ponse: " + std::string(300, 'x') + "\n");
+    EXPECT_EQ(p.errors.size(), 1u) << allMessages(p.errors);
 }
 
 }  // namespace
