@@ -345,6 +345,11 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     writeFile(dir + "words.wav", "RIFF....WAVX no sound either");
     writeFile(dir + "real.wav", readFile(examplePath("mots/sons/mot1.wav")));
     writeFile(dir + "real.png", readFile(examplePath("drapeaux/images/suede.png")));
+    // The same picture with a chunk after its header that readers must know and the player does not.
+    std::string unknownChunk = readFile(examplePath("drapeaux/images/suede.png"));
+    ASSERT_GT(unknownChunk.size(), 33u);
+    unknownChunk.insert(33, std::string("\0\0\0\0CgBI\0\0\0\0", 12));
+    writeFile(dir + "cgbi.png", unknownChunk);
     const std::string head = "titre: t\n";
     struct Case {
         const char* what;
@@ -357,6 +362,8 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
          ":4: image: \"words.png\" is not a JPEG, GIF or PNG picture"},
         {"answer picture that is none", head + "type: image\n\nimage: real.png\nimage r\xC3\xA9ponse: words.png\nr\xC3\xA9ponse: r\n",
          ":5: image r\xC3\xA9ponse: \"words.png\" is not a JPEG, GIF or PNG picture"},
+        {"PNG the player cannot show", head + "type: image\n\nimage: cgbi.png\nr\xC3\xA9ponse: r\n",
+         ":4: image: \"cgbi.png\" is a PNG picture the player cannot show: it holds the chunk \"CgBI\""},
         {"answer too long for a picture quiz's field", head + "type: image\n\nimage: real.png\nr\xC3\xA9ponse: " + std::string(41, 'x') + "\n",
          ":5: r\xC3\xA9ponse: is 41 characters long; the answer fields of a picture quiz take at most 40"},
         {"media that is none", head + "type: audio\n\nson: words.wav\nr\xC3\xA9ponse: r\n",

@@ -5,6 +5,7 @@
 
 #include "file_formats.h"
 #include "file_io.h"
+#include "png_check.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
@@ -63,6 +64,11 @@ void ResourceMaker::addPicture(const SourceValue& name, int number, bool answer)
         return;
     }
     if (format == PictureFormat::Png) {
+        std::string why;
+        if (!checkPngPicture(bytes.data(), bytes.size(), &why)) {
+            error(name, "\"" + name.value + "\" is a PNG picture the player cannot show: " + why);
+            return;
+        }
         out_->push_back({"", number, std::move(bytes)});
         return;
     }

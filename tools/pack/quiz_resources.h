@@ -29,10 +29,11 @@ void fillQuiz(const QuizSource& source, Quiz* quiz);
 
 // Makes every resource of the quiz executable, resolving the file names
 // against the folder of `sourcePath` and checking each file by its content.
-// Returns false when a file is missing, unreadable or of the wrong kind, or a
-// package cannot be written; `errors` then name the source line and field and
-// `resources` is empty. `notes` get what was changed on the way (an ID3 tag put
-// before an MP3 file).
+// Every PNG picture is decoded as the player would (png_check.h). Returns false
+// when a file is missing, unreadable, of the wrong kind or a PNG the player
+// cannot show, or a package cannot be written; `errors` then name the source
+// line and field and `resources` is empty. `notes` get what was changed on the
+// way (an ID3 tag put before an MP3 file).
 bool makeQuizResources(const QuizSource& source, const std::string& sourcePath, std::vector<QuizResource>* resources,
                        std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes);
 

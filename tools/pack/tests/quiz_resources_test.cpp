@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "file_formats.h"
 #include "file_io.h"
 #include "quiz_extract.h"
@@ -28,7 +30,39 @@ std::string messages(const std::vector<SourceMessage>& list) {
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "png body";
+// PNG files made here, CRCs and all (zlib).
+std::string big32(uint32_t v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return std::string(b, 4);
+}
+
+std::string pngChunk(const char* type, const std::string& data) {
+    std::string typed = std::string(type, 4) + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return big32(static_cast<uint32_t>(data.size())) + typed + big32(static_cast<uint32_t>(crc));
+}
+
+std::string pngHeader(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, uint8_t interlace = 0) {
+    return big32(width) + big32(height) + std::string{char(depth), char(colourType), 0, 0, char(interlace)};
+}
+
+std::string zlibOf(const std::string& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// Signature, IHDR, `chunks`, IEND.
+std::string pngFile(const std::string& header, const std::string& chunks) {
+    return std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + chunks + pngChunk("IEND", "");
+}
+
+// 2 x 2 RGB, rows filtered None and Sub.
+const std::string kPngRows = std::string("\0\x10\x20\x30\x40\x50\x60\x01\x05\x05\x05\x01\x01\x01", 14);
+const std::string kPng = pngFile(pngHeader(2, 2, 8, 2), pngChunk("IDAT", zlibOf(kPngRows)));
 const std::string kJpeg = "\xFF\xD8\xFF\xE0 jpeg body";
 const std::string kGif = "GIF89a gif body";
 const std::string kWav("RIFF\x10\0\0\0WAVEfmt wav body", 24);
@@ -212,6 +246,67 @@ TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
         }
         EXPECT_TRUE(found) << c.what << ": want line " << c.line << " field " << c.field << " \"" << c.message
                            << "\"; have\n" << messages(m.errors);
+    }
+}
+
+// Every PNG goes through the player's decoder: what it refuses, the tool refuses,
+// naming the step and the decoder's status.
+TEST(QuizResources, PngPicturesThePlayerCannotShowAreRefused) {
+    const std::string idat = pngChunk("IDAT", zlibOf(kPngRows));
+    const std::string rgb22 = pngHeader(2, 2, 8, 2);
+    std::string cut = zlibOf(kPngRows);
+    cut.resize(cut.size() / 2);
+    std::string badFilter = kPngRows;
+    badFilter[7] = 5;  // the second row's filter type
+    // Adam7, palette, 1 bit: each pass's rows are one filter byte and one byte of pixels.
+    std::string adam7Rows;
+    for (int row = 0; row < 15; ++row) adam7Rows += std::string("\0\x80", 2);
+    struct Case {
+        const char* what;
+        std::string png;
+        const char* message;  // null: the picture builds
+    };
+    const Case cases[] = {
+        {"good RGB", kPng, nullptr},
+        {"good Adam7 palette", pngFile(pngHeader(8, 8, 1, 3, 1), pngChunk("PLTE", std::string("\0\0\0\xFF\xFF\xFF", 6)) +
+                                                                 pngChunk("IDAT", zlibOf(adam7Rows))), nullptr},
+        {"unknown critical chunk", pngFile(rgb22, pngChunk("CgBI", big32(0)) + idat),
+         "the chunk \"CgBI\", which a reader must understand and the player does not (PNG decoder: Unsupported, reading the chunks)"},
+        {"image data cut short", pngFile(rgb22, pngChunk("IDAT", cut)), "(PNG decoder: BadData, inflating the image data)"},
+        {"one row where two are needed", pngFile(rgb22, pngChunk("IDAT", zlibOf(kPngRows.substr(0, 7)))),
+         "holds more or less than 2 x 2 pixels need"},
+        {"filter type 5", pngFile(rgb22, pngChunk("IDAT", zlibOf(badFilter))),
+         "a row starts with a filter type above 4 (PNG decoder: BadData, converting the rows)"},
+        {"over 64 MiB of image data", pngFile(pngHeader(5000, 5000, 8, 6), idat),
+         "5000 x 5000 pixels make 95 MiB of image data; the player takes at most 64 MiB"},
+        {"no image data", pngFile(rgb22, ""), "no image data (IDAT) (PNG decoder: BadData"},
+        {"palette picture without a palette", pngFile(pngHeader(2, 2, 8, 3), idat), "without a palette (PLTE)"},
+        {"no such colour format", pngFile(pngHeader(2, 2, 3, 2), idat), "colour type 2 with bit depth 3 is no PNG colour format"},
+        {"interlace method 2", pngFile(pngHeader(2, 2, 8, 2, 2), idat), "interlace method (0, 0, 2)"},
+        {"width 0", pngFile(pngHeader(0, 2, 8, 2), idat), "a width or height of 0"},
+        {"header cut short", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0", 18), "header (IHDR) is missing, damaged or cut short"},
+    };
+    Folder folder;
+    folder.write("good.jpg", kJpeg);
+    for (const Case& c : cases) {
+        folder.write("p.png", c.png);
+        for (bool answer : {false, true}) {
+            Made m = make(folder.path("p.quiz"), answer ? "titre: t\ntype: image\nreveal: image\n\nimage: good.jpg\nimage r\xC3\xA9ponse: p.png\nr\xC3\xA9ponse: r\n"
+                                                        : "titre: t\ntype: image\n\nimage: p.png\nr\xC3\xA9ponse: r\n");
+            if (!c.message) {
+                EXPECT_TRUE(m.ok) << c.what << ":\n" << messages(m.errors);
+                continue;
+            }
+            EXPECT_FALSE(m.ok) << c.what;
+            EXPECT_TRUE(m.resources.empty()) << c.what;
+            const std::string want = "\"p.png\" is a PNG picture the player cannot show: ";
+            ASSERT_EQ(m.errors.size(), 1u) << c.what << ":\n" << messages(m.errors);
+            const SourceMessage& e = m.errors[0];
+            EXPECT_TRUE(e.line == (answer ? 6 : 4) && e.field == (answer ? "image r\xC3\xA9ponse" : "image") &&
+                        e.text.compare(0, want.size(), want) == 0 && e.text.find(c.message) != std::string::npos)
+                << c.what << ": want line " << (answer ? 6 : 4) << " \"" << want << "...\" with \"" << c.message
+                << "\"; have\n" << messages(m.errors);
+        }
     }
 }
 
