@@ -616,6 +616,8 @@ TEST(PngDecode, ImageDataChainAndZlibRules) {
         {"two IDATs", file({{"IDAT", head}, {"IDAT", tail}}), PngError::Ok},
         {"an empty IDAT between", file({{"IDAT", head}, {"IDAT", {}}, {"IDAT", tail}}), PngError::Ok},
         {"a tEXt chunk ends the chain", file({{"IDAT", head}, {"tEXt", {}}, {"IDAT", tail}}), PngError::BadData},
+        // iDAT is ancillary: skipped, never joined, so the data stops short as if it were absent
+        {"an iDAT chunk ends the chain", file({{"IDAT", head}, {"iDAT", tail}}), PngError::BadData},
         {"the second IDAT cut off", cutInSecond, PngError::BadData},
         {"wrong CRCs", badCrcs, PngError::Ok},
         {"wrong Adler-32", file({{"IDAT", badAdler}}), PngError::Ok},
