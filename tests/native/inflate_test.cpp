@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -238,8 +239,9 @@ TEST(Inflate, SplitInputIntoSmallAndRandomPieces) {
     }
 }
 
-// zlib's raw inflate: the reference for damaged streams.
-bool zlibInflateRaw(const Bytes& stream, size_t capacity, Bytes* out) {
+// zlib's raw inflate: the reference for damaged streams. `message` gets zlib's
+// reason for a refusal.
+bool zlibInflateRaw(const Bytes& stream, size_t capacity, Bytes* out, std::string* message) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return false;
     out->assign(capacity, 0);
@@ -248,17 +250,20 @@ bool zlibInflateRaw(const Bytes& stream, size_t capacity, Bytes* out) {
     z.next_out = out->data();
     z.avail_out = unsigned(capacity);
     const bool ok = inflate(&z, Z_FINISH) == Z_STREAM_END;
+    *message = z.msg ? z.msg : "";
     out->resize(z.total_out);
     inflateEnd(&z);
     return ok;
 }
 
-// Damaged raw streams: whenever zlib accepts one, the result must be the same.
-// (The reverse does not hold: zlib refuses headers announcing more than 286
-// literal/length or 30 distance codes, which this inflater accepts.)
+// Damaged raw streams: whenever zlib accepts one, the result must be the same,
+// and whenever zlib refuses one, it must be refused here too. The one exception:
+// zlib refuses headers announcing more than 286 literal/length or 30 distance
+// codes outright, which this inflater accepts (it refuses those symbols only
+// when they are used).
 TEST(Inflate, AgreesWithZlibOnDamagedStreams) {
     std::mt19937 rng(2024);
-    size_t accepted = 0;
+    size_t accepted = 0, refused = 0;
     for (int round = 0; round < 4000; ++round) {
         const DataKind& kind = kKinds[round % 4];
         Bytes data = kind.make(200 + rng() % 3000, unsigned(round));
@@ -275,12 +280,21 @@ TEST(Inflate, AgreesWithZlibOnDamagedStreams) {
         }
         const size_t capacity = data.size() + 64;
         Bytes viaZlib;
-        if (!zlibInflateRaw(z, capacity, &viaZlib)) continue;
-        ++accepted;
+        std::string zlibMessage;
+        const bool zlibTakes = zlibInflateRaw(z, capacity, &viaZlib, &zlibMessage);
         SCOPED_TRACE("round " + std::to_string(round));
-        EXPECT_SAME_OUTPUT(inflatePieces(z, randomCuts(z.size(), unsigned(round), 40), capacity, false), viaZlib);
+        Result ours = inflatePieces(z, randomCuts(z.size(), unsigned(round), 40), capacity, false);
+        if (zlibTakes) {
+            ++accepted;
+            EXPECT_SAME_OUTPUT(ours, viaZlib);
+        } else if (zlibMessage != "too many length or distance symbols") {
+            ++refused;
+            EXPECT_NE(ours.status, InflateStatus::Ok) << "zlib refuses it: " << zlibMessage;
+        }
     }
-    EXPECT_GT(accepted, 100u);  // the damage must leave some streams zlib still takes
+    // The damage must leave some streams zlib still takes, and break others.
+    EXPECT_GT(accepted, 100u);
+    EXPECT_GT(refused, 1000u);
 }
 
 // ---- limits of the output and the input ----
@@ -375,6 +389,17 @@ void fixedLit(BitWriter& w, unsigned sym) {
 }
 void fixedDist(BitWriter& w, unsigned sym) { w.code(sym, 5); }
 
+// A distance as its fixed code and extra bits.
+void fixedDistance(BitWriter& w, unsigned distance) {
+    static const uint16_t base[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                      33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                      1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    unsigned sym = 29;
+    while (base[sym] > distance) --sym;
+    fixedDist(w, sym);
+    w.bits(distance - base[sym], sym < 4 ? 0 : sym / 2 - 1);
+}
+
 // Canonical codes for a set of lengths (RFC 1951, 3.2.2).
 std::vector<uint32_t> canonicalCodes(const std::vector<uint8_t>& lens) {
     unsigned count[16] = {}, next[16] = {};
@@ -409,9 +434,8 @@ Bytes zlibWrap(Bytes deflate, uint8_t cmf = 0x78, uint8_t flg = 0x9C) {
     return deflate;
 }
 
-// A fixed block "ab" + a match, final.
-Bytes fixedStream(unsigned lengthSym, unsigned distSym) {
-    BitWriter w;
+// A fixed block "ab" + a match, final, after what `w` holds.
+Bytes fixedStream(unsigned lengthSym, unsigned distSym, BitWriter w = BitWriter()) {
     w.bits(1, 1).bits(1, 2);
     fixedLit(w, 'a');
     fixedLit(w, 'b');
@@ -419,6 +443,37 @@ Bytes fixedStream(unsigned lengthSym, unsigned distSym) {
     fixedDist(w, distSym);
     fixedLit(w, 256);
     return w.done();
+}
+
+// The same with a 3-byte match at any distance; without "ab" when `literals` is false.
+Bytes fixedMatchStream(unsigned distance, BitWriter w, bool literals = true) {
+    w.bits(1, 1).bits(1, 2);
+    if (literals) {
+        fixedLit(w, 'a');
+        fixedLit(w, 'b');
+    }
+    fixedLit(w, 257);
+    fixedDistance(w, distance);
+    fixedLit(w, 256);
+    return w.done();
+}
+
+// A lead-in for the hand-built streams: a non-final fixed block of literals and
+// matches, so that what follows meets output already written and starts off a
+// byte boundary. It writes kLeadInBytes.
+constexpr unsigned kLeadInBytes = 24 + 2 * 258 + 3;
+BitWriter leadIn() {
+    BitWriter w;
+    w.bits(0, 1).bits(1, 2);
+    for (unsigned i = 0; i < 24; ++i) fixedLit(w, 'A' + i);
+    for (int i = 0; i < 2; ++i) {
+        fixedLit(w, 285);  // length 258
+        fixedDistance(w, 24);
+    }
+    fixedLit(w, 257);
+    fixedDistance(w, 1);
+    fixedLit(w, 256);
+    return w;
 }
 
 // Litlen lengths: literals 'a' and 'b', end of block and length 257 (3 bytes),
@@ -436,54 +491,52 @@ struct StreamCase {
     bool zlib = false;
 };
 
-std::vector<StreamCase> badStreams() {
+// The cases alone, or each after the lead-in (which moves the distances that
+// reach the output's start by kLeadInBytes).
+std::vector<StreamCase> badStreams(bool withLeadIn = false) {
     std::vector<StreamCase> cases;
     auto add = [&](const char* name, Bytes s, InflateStatus want, bool zlib = false) {
         cases.push_back({name, std::move(s), want, zlib});
     };
+    const BitWriter start = withLeadIn ? leadIn() : BitWriter();
+    const unsigned before = withLeadIn ? kLeadInBytes : 0;
     {
-        BitWriter w;
+        BitWriter w = start;
         w.bits(1, 1).bits(3, 2).bits(0, 13);
         add("block type 3", w.done(), InflateStatus::BadBlockType);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         w.bits(1, 1).bits(0, 2).align().bits(3, 16).bits(0xFFFC ^ 1, 16).byte('x').byte('y').byte('z');
         add("stored complement wrong", w.done(), InflateStatus::BadStoredLength);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         w.bits(1, 1).bits(0, 2).align().bits(3, 16).bits(0xFFFC, 16).byte('x').byte('y').byte('z');
         add("stored good", w.done(), InflateStatus::Ok);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         w.bits(1, 1).bits(0, 2).align().bits(5, 16).bits(0xFFFA, 16).byte('x').byte('y');
         add("stored data cut", w.done(), InflateStatus::InputEnded);
     }
-    add("literal/length 286", fixedStream(286, 0), InflateStatus::BadSymbol);
-    add("literal/length 287", fixedStream(287, 0), InflateStatus::BadSymbol);
-    add("distance 30", fixedStream(257, 30), InflateStatus::BadSymbol);
-    add("distance 31", fixedStream(257, 31), InflateStatus::BadSymbol);
-    add("distance 2 after 2 bytes", fixedStream(257, 1), InflateStatus::Ok);
-    add("distance 3 after 2 bytes", fixedStream(257, 2), InflateStatus::DistanceTooFar);
+    add("literal/length 286", fixedStream(286, 0, start), InflateStatus::BadSymbol);
+    add("literal/length 287", fixedStream(287, 0, start), InflateStatus::BadSymbol);
+    add("distance 30", fixedStream(257, 30, start), InflateStatus::BadSymbol);
+    add("distance 31", fixedStream(257, 31, start), InflateStatus::BadSymbol);
+    add("distance back to the first byte", fixedMatchStream(before + 2, start), InflateStatus::Ok);
+    add("distance one byte before the output", fixedMatchStream(before + 3, start), InflateStatus::DistanceTooFar);
+    add("match first in its block, one byte before the output", fixedMatchStream(before + 1, start, false),
+        InflateStatus::DistanceTooFar);
     {
-        BitWriter w;
-        w.bits(1, 1).bits(1, 2);
-        fixedLit(w, 257);
-        fixedDist(w, 0);
-        fixedLit(w, 256);
-        add("match at the start", w.done(), InflateStatus::DistanceTooFar);
-    }
-    {
-        BitWriter w;
+        BitWriter w = start;
         w.bits(0, 1).bits(1, 2);
         fixedLit(w, 'a');
         fixedLit(w, 256);
         add("no final block", w.done(), InflateStatus::InputEnded);
     }
     // zlib headers around a good stream.
-    Bytes good = fixedStream(257, 1);
+    Bytes good = fixedStream(257, 1, start);
     add("zlib good", zlibWrap(good), InflateStatus::Ok, true);
     add("zlib check bits not tested", zlibWrap(good, 0x78, 0x00), InflateStatus::Ok, true);
     add("zlib window 7", zlibWrap(good, 0x78, 0x01), InflateStatus::Ok, true);
@@ -499,19 +552,19 @@ std::vector<StreamCase> badStreams() {
 
     // Dynamic blocks.
     {
-        BitWriter w;
+        BitWriter w = start;
         DynamicCodes c = dynamicHeader(w, true, smallLitLens(), {1});
         w.code(c.lit['a'], 2).code(c.lit['b'], 2).code(c.lit[257], 2).code(c.dist[0], 1).code(c.lit[256], 2);
         add("dynamic, single distance code", w.done(), InflateStatus::Ok);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         DynamicCodes c = dynamicHeader(w, true, smallLitLens(), {0, 1});
         w.code(c.lit['a'], 2).code(c.lit[257], 2).code(1, 1).code(c.lit[256], 2);
         add("dynamic, unused half of a single distance code", w.done(), InflateStatus::BadSymbol);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         std::vector<uint8_t> lits(257, 0);
         lits['a'] = lits[256] = 1;
         DynamicCodes c = dynamicHeader(w, true, lits, {0});
@@ -519,7 +572,7 @@ std::vector<StreamCase> badStreams() {
         add("dynamic, no distance codes", w.done(), InflateStatus::Ok);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         std::vector<uint8_t> lits(257, 0);
         lits[256] = 1;
         dynamicHeader(w, true, lits, {0});
@@ -527,7 +580,7 @@ std::vector<StreamCase> badStreams() {
         add("dynamic, only end of block", w.done(), InflateStatus::Ok);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         std::vector<uint8_t> lits(257, 0);
         lits['a'] = 1;
         lits['b'] = 1;
@@ -536,26 +589,26 @@ std::vector<StreamCase> badStreams() {
         add("dynamic, no end-of-block code", w.done(), InflateStatus::BadCodeLengths);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         std::vector<uint8_t> lits = smallLitLens();
         lits['c'] = 2;
         dynamicHeader(w, true, lits, {1});
         add("dynamic, over-subscribed literal/length code", w.done(), InflateStatus::BadCodeLengths);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         std::vector<uint8_t> lits = smallLitLens();
         lits['b'] = 0;
         dynamicHeader(w, true, lits, {1});
         add("dynamic, incomplete literal/length code", w.done(), InflateStatus::BadCodeLengths);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         dynamicHeader(w, true, smallLitLens(), {1, 1, 1});
         add("dynamic, over-subscribed distance code", w.done(), InflateStatus::BadCodeLengths);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         dynamicHeader(w, true, smallLitLens(), {1, 2});
         add("dynamic, incomplete distance code", w.done(), InflateStatus::BadCodeLengths);
     }
@@ -563,11 +616,11 @@ std::vector<StreamCase> badStreams() {
         // 288 literal/length lengths: 286 and 287 may have codes as long as they are not used.
         std::vector<uint8_t> lits(288, 0);
         lits['a'] = lits[256] = lits[257] = lits[287] = 2;
-        BitWriter w;
+        BitWriter w = start;
         DynamicCodes c = dynamicHeader(w, true, lits, {1});
         w.code(c.lit['a'], 2).code(c.lit[257], 2).code(c.dist[0], 1).code(c.lit[256], 2);
         add("dynamic, 288 lengths, 287 unused", w.done(), InflateStatus::Ok);
-        BitWriter v;
+        BitWriter v = start;
         c = dynamicHeader(v, true, lits, {1});
         v.code(c.lit['a'], 2).code(c.lit[287], 2);
         add("dynamic, 287 used", v.done(), InflateStatus::BadSymbol);
@@ -575,7 +628,7 @@ std::vector<StreamCase> badStreams() {
     {
         std::vector<uint8_t> dists(32, 0);
         dists[0] = dists[31] = 1;
-        BitWriter w;
+        BitWriter w = start;
         DynamicCodes c = dynamicHeader(w, true, smallLitLens(), dists);
         w.code(c.lit['a'], 2).code(c.lit[257], 2).code(c.dist[31], 1);
         add("dynamic, distance 31 used", w.done(), InflateStatus::BadSymbol);
@@ -586,12 +639,12 @@ std::vector<StreamCase> badStreams() {
         for (uint8_t l : preLensInOrder) w.bits(l, 3);
     };
     {
-        BitWriter w;
+        BitWriter w = start;
         preHeader(w, {1, 1, 1, 1});
         add("code-length code over-subscribed", w.done(), InflateStatus::BadCodeLengths);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         preHeader(w, {0, 0, 0, 1});  // only symbol 0, one bit: incomplete
         w.bits(0, 32);
         add("code-length code incomplete", w.done(), InflateStatus::BadCodeLengths);
@@ -599,14 +652,14 @@ std::vector<StreamCase> badStreams() {
     {
         // Symbols 16, 17, 18, 0: lengths 2 each (complete), so 0 is code 0, 16 is 1,
         // 17 is 2 and 18 is 3. Starts with a repeat.
-        BitWriter w;
+        BitWriter w = start;
         preHeader(w, {2, 2, 2, 2});
         w.code(1, 2).bits(0, 2);  // nothing to repeat
         w.bits(0, 32);
         add("repeat with nothing before it", w.done(), InflateStatus::BadCodeLengths);
     }
     {
-        BitWriter w;
+        BitWriter w = start;
         preHeader(w, {2, 2, 2, 2});
         w.code(3, 2).bits(127, 7).code(3, 2).bits(127, 7);  // 2 x 138 zeros > 258
         w.bits(0, 32);
@@ -624,6 +677,38 @@ TEST(Inflate, HandBuiltStreams) {
         std::vector<size_t> cuts;
         for (size_t i = 1; i < c.stream.size(); ++i) cuts.push_back(i);
         EXPECT_EQ(inflatePieces(c.stream, cuts, 64, c.zlib).status, c.want) << c.name << " in 1-byte pieces";
+    }
+}
+
+// The fast loop takes over only with 16 bytes of input and 290 of output room
+// to spare, which the streams above never give it. Here they get both (padding
+// after the stream, a large output), alone and after the lead-in; after the
+// lead-in they also run in 1-byte pieces. Padding would hand the streams that end
+// too early the input they lack, so those run unpadded.
+TEST(Inflate, HandBuiltStreamsInTheFastLoop) {
+    Bytes lead;  // what the lead-in writes
+    for (unsigned i = 0; i < 24; ++i) lead.push_back(uint8_t('A' + i));
+    while (lead.size() < 24 + 2 * 258) lead.push_back(lead[lead.size() - 24]);
+    lead.insert(lead.end(), 3, lead.back());
+    ASSERT_EQ(lead.size(), kLeadInBytes);
+    for (bool withLeadIn : {false, true}) {
+        for (StreamCase& c : badStreams(withLeadIn)) {
+            const char* where = withLeadIn ? " after the lead-in" : "";
+            if (c.want != InflateStatus::InputEnded) c.stream.resize(c.stream.size() + 64, 0);
+            Result r = inflateWhole(c.stream, 1 << 16, c.zlib);
+            EXPECT_EQ(r.status, c.want) << c.name << where << ": have " << statusName(r.status) << ", want "
+                                        << statusName(c.want);
+            if (r.status == InflateStatus::Ok && withLeadIn) {
+                ASSERT_GE(r.out.size(), lead.size()) << c.name;
+                EXPECT_TRUE(std::equal(lead.begin(), lead.end(), r.out.begin()))
+                    << c.name << ": the lead-in's output differs";
+            }
+            if (!withLeadIn) continue;
+            std::vector<size_t> cuts;
+            for (size_t i = 1; i < c.stream.size(); ++i) cuts.push_back(i);
+            r = inflatePieces(c.stream, cuts, 1 << 16, c.zlib);
+            EXPECT_EQ(r.status, c.want) << c.name << where << " in 1-byte pieces: have " << statusName(r.status);
+        }
     }
 }
 
