@@ -1,7 +1,9 @@
 // Fuzzes inflateZlib and inflateRaw. Input: one byte choosing the output size,
 // one choosing how the stream is split into segments, then the stream. The
 // split must never change the result, and a success must repeat in a buffer of
-// exactly the written size and fail one byte short of it.
+// exactly the written size and fail one byte short of it. Bytes after the
+// stream and room after the output (which let the fast loop take over from the
+// careful path) must not change it either, unless it ran out of one of them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 2;
     size -= 2;
 
-    Pieces whole, split_;
+    Pieces whole, split_, padded;
     whole.add(data, size);
+    std::vector<uint8_t> withPadding(data, data + size);
+    withPadding.resize(size + 64, 0xA5);
+    padded.add(withPadding.data(), withPadding.size());
     uint32_t rng = split * 2654435761u + uint32_t(size);
     for (size_t at = 0; at < size || split_.segments.empty();) {
         rng = rng * 1103515245u + 12345u;
@@ -64,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Outcome a = run(whole, capacity, zlib);
         Outcome b = run(split_, capacity, zlib);
         if (a.status != b.status || a.out != b.out) std::abort();
+        if (a.status != InflateStatus::InputEnded && a.status != InflateStatus::OutputFull) {
+            Outcome c = run(padded, capacity + 1024, zlib);
+            if (c.status != a.status || c.out != a.out) std::abort();
+        }
         if (a.status == InflateStatus::Ok) {
             Outcome exact = run(whole, a.out.size(), zlib);
             if (exact.status != InflateStatus::Ok || exact.out != a.out) std::abort();
