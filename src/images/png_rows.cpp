@@ -15,6 +15,13 @@
 #define VEXAL_PNG_SSE2 1
 #endif
 
+// Every validity check of the conversion goes through this: it leaves the
+// function with `code`.
+#define ROWS_CHECK(condition, code)      \
+    do {                                 \
+        if (!(condition)) return (code); \
+    } while (0)
+
 namespace {
 
 enum class Conversion {
@@ -332,7 +339,7 @@ void placeSubBytePixels(const uint8_t* packed, uint8_t* row, size_t count, unsig
 }  // namespace
 
 PngError pngPixelFormat(const PngDecoder* decoder, PngPixelFormat* format) {
-    if (decoder->state != PngState::Loaded && decoder->state != PngState::Decoded) return PngError::WrongState;
+    ROWS_CHECK(decoder->state == PngState::Loaded || decoder->state == PngState::Decoded, PngError::WrongState);
     Layout layout = layoutFor(decoder->colourType, decoder->bitDepth);
     std::memset(format, 0, sizeof *format);
     format->bitsPerPixel = layout.outputBits;
@@ -372,18 +379,17 @@ size_t pngRowWorkSize(const PngDecoder* decoder) {
 
 PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format, uint8_t* pixels,
                         size_t pixelsSize, uint8_t* work, size_t workSize) {
-    if (decoder->state != PngState::Decoded) return PngError::WrongState;
+    ROWS_CHECK(decoder->state == PngState::Decoded, PngError::WrongState);
     unsigned bits = pngBitsPerPixel(decoder->colourType, decoder->bitDepth);
     bool adam7 = decoder->interlace == 1;
-    if (bits == 0 || decoder->imageDataSize != pngImageDataSize(decoder->width, decoder->height, bits, adam7)) {
-        return PngError::BadData;
-    }
+    ROWS_CHECK(bits != 0 && decoder->imageDataSize == pngImageDataSize(decoder->width, decoder->height, bits, adam7),
+               PngError::BadData);
     Layout layout = layoutFor(decoder->colourType, decoder->bitDepth);
-    if (format->bitsPerPixel != layout.outputBits || format->stride < packedBytes(decoder->width, layout.outputBits) ||
-        uint64_t(format->stride) * decoder->height != format->size || format->size > pixelsSize ||
-        workSize < pngRowWorkSize(decoder)) {
-        return PngError::NoMemory;
-    }
+    ROWS_CHECK(format->bitsPerPixel == layout.outputBits &&
+                   format->stride >= packedBytes(decoder->width, layout.outputBits) &&
+                   uint64_t(format->stride) * decoder->height == format->size && format->size <= pixelsSize &&
+                   workSize >= pngRowWorkSize(decoder),
+               PngError::NoMemory);
 
     const size_t bpp = bits >= 8 ? bits / 8 : 1;
     const size_t fullRow = static_cast<size_t>(packedBytes(decoder->width, bits));
@@ -401,7 +407,7 @@ PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format,
         uint8_t* row = pixels;
         for (uint32_t y = 0; y < decoder->height; ++y, row += stride, in += fullRow + 1) {
             uint8_t* target = direct ? row : cur;
-            if (!unfilterRow(in[0], in + 1, prev, target, fullRow, bpp)) return PngError::BadData;
+            ROWS_CHECK(unfilterRow(in[0], in + 1, prev, target, fullRow, bpp), PngError::BadData);
             if (direct) {
                 prev = row;
                 continue;
@@ -424,7 +430,7 @@ PngError convertPngRows(const PngDecoder* decoder, const PngPixelFormat* format,
         size_t rowBytes = static_cast<size_t>(packedBytes(columns, bits));
         std::memset(prev, 0, rowBytes);
         for (uint32_t r = 0; r < rows; ++r, in += rowBytes + 1) {
-            if (!unfilterRow(in[0], in + 1, prev, cur, rowBytes, bpp)) return PngError::BadData;
+            ROWS_CHECK(unfilterRow(in[0], in + 1, prev, cur, rowBytes, bpp), PngError::BadData);
             uint8_t* row = pixels + (size_t(pass.y0) + (size_t(r) << pass.yShift)) * stride;
             if (outBits >= 8) {
                 convertPixels<false>(layout.conversion, cur, row + pass.x0 * pixelBytes, columns,
