@@ -7,6 +7,7 @@
 
 #include "evaluation/answer_numbering.h"
 #include "questions/pane_control_ids.h"
+#include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 
 constexpr DWORD kWriteChunk = 1u << 20;
@@ -84,7 +85,11 @@ void saveAnswers(Quiz* quiz) {
     for (int n = 1; n <= fields; ++n) {
         char text[260] = "";
         HWND field = GetDlgItem(pane, kAnswerFieldBase + n);
-        if (field) GetWindowTextA(field, text, sizeof text);
+        if (field) {
+            GetWindowTextA(field, text, sizeof text);
+        } else {
+            lstrcpynA(text, paneKeptAnswer(pane, n), sizeof text);  // never built: kept as it was
+        }
         appendSavedAnswer(&content, text);
     }
     replaceFileContent(name, content);  // a failed save is not reported; the old file stays

@@ -29,11 +29,15 @@ struct PaneState {
     HBRUSH bravoBrush;
     HWND answerFields[2 * kMaxQuestions + 1];   // [a] for answer a = 1 .. 192
     HWND verdictLabels[2 * kMaxQuestions + 1];
+    // The saved answers of fields that construction never built (it stops at a
+    // media player that cannot be made), written back as they were on saving.
+    char keptAnswers[2 * kMaxQuestions + 1][kTextSize];
 };
 void createPaneState(HWND pane);
 PaneState* paneState(HWND pane);  // null before construction and after WM_DESTROY
 void deletePaneState(HWND pane);
 void recordAnswerControls(HWND pane, int answer, HWND field, HWND verdict);
+void keepUnbuiltAnswer(HWND pane, int answer, const char* text);
 HBRUSH paneBravoBrush(HWND pane);
 // WM_CTLCOLORSTATIC for `control`: sets up `dc` and returns the brush to paint
 // with, or null for the default colours.

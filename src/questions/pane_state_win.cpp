@@ -36,6 +36,16 @@ void recordAnswerControls(HWND pane, int answer, HWND field, HWND verdict) {
     state->verdictLabels[answer] = verdict;
 }
 
+void keepUnbuiltAnswer(HWND pane, int answer, const char* text) {
+    PaneState* state = paneState(pane);
+    if (state && recordable(answer)) lstrcpynA(state->keptAnswers[answer], text, kTextSize);
+}
+
+const char* paneKeptAnswer(HWND pane, int answer) {
+    PaneState* state = paneState(pane);
+    return state && recordable(answer) ? state->keptAnswers[answer] : "";
+}
+
 HWND paneAnswerField(HWND pane, int answer) {
     PaneState* state = paneState(pane);
     if (state && recordable(answer) && state->answerFields[answer]) return state->answerFields[answer];

@@ -268,6 +268,18 @@ bool buildPictureRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
     return true;
 }
 
+// After an early end, the rest of the saved answers stay in the pane so that a
+// save does not overwrite them with empty lines.
+void keepUnbuiltAnswers(const Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
+    const int fields = paneQuestionCount(quiz) * paneAnswersPerQuestion(quiz);
+    for (int a = 1; a <= fields; ++a) {
+        if (paneAnswerField(pane, a)) continue;
+        char text[kSavedTextAnswerLimit + 1];
+        nextSavedAnswer(&saved->reader, text, kSavedTextAnswerLimit);
+        keepUnbuiltAnswer(pane, a, text);
+    }
+}
+
 BOOL onInitDialog(Quiz* quiz, HWND pane) {
     createPaneState(pane);
     quiz->contentWidth = 0;
@@ -283,7 +295,11 @@ BOOL onInitDialog(Quiz* quiz, HWND pane) {
     } else if (quiz->kind == static_cast<int>(QuizKind::Image) || isMediaKind(quiz->kind)) {
         complete = buildPictureRows(quiz, pane, &saved);
     }
-    if (complete) quiz->contentWidth += paneAnswersPerQuestion(quiz) == 2 ? 80 : 20;
+    if (complete) {
+        quiz->contentWidth += paneAnswersPerQuestion(quiz) == 2 ? 80 : 20;
+    } else {
+        keepUnbuiltAnswers(quiz, pane, &saved);
+    }
     closeSavedAnswersFile(&saved);
     // After a failed media player the next resize sets the ranges.
     if (complete) updateScrollRanges(quiz, pane);

@@ -34,3 +34,5 @@ void reapplyScrollRanges(Quiz* quiz, HWND pane);
 // code that walks every verdict label is far faster with these.
 HWND paneAnswerField(HWND pane, int answer);
 HWND paneVerdictLabel(HWND pane, int answer);
+// The saved text of an answer whose field was never built (empty otherwise).
+const char* paneKeptAnswer(HWND pane, int answer);

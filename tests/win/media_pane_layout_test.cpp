@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "evaluation/saved_answers_win.h"
 #include "questions/media_player_win.h"
 #include "support/pane_fixture.h"
 
@@ -81,3 +82,18 @@ TEST(MediaPaneLayout, APlayerThatCannotBeMadeEndsTheConstruction) {
 }
 
 }  // namespace
+
+// Without a media player the pane stops at the first question; the saved
+// answers of the fields it never built survive the next save whole.
+TEST(MediaPaneLayout, AnswersOfUnbuiltFieldsSurviveASave) {
+    ScratchDirectory scratch;
+    const std::string longAnswer(100, 'x');
+    const std::string saved = "un\r\ndeux\r\n" + longAnswer + "\r\nquatre\r\n";
+    writeSavedAnswers(saved);
+    auto quiz = makeQuiz(QuizKind::Audio, 4);  // no media host: no player can be made
+    PaneHarness h(quiz.get());
+    ASSERT_NE(h.item(9901), nullptr);
+    ASSERT_EQ(h.item(4001), nullptr) << "a player was made after all";
+    saveAnswers(quiz.get());
+    EXPECT_EQ(readSavedAnswers(), saved);
+}
