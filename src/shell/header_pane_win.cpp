@@ -90,10 +90,10 @@ void setFont(HWND control, HFONT font, BOOL redraw) {
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
 }
 
-HWND createControl(HWND pane, const ControlSpec& spec, const char* text) {
-    return CreateWindowExA(0, spec.className, text, WS_CHILD | WS_VISIBLE | spec.style, spec.x, spec.y,
-                           spec.width, spec.height, pane,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+HWND createControl(HWND pane, const ControlSpec& entry, const char* text) {
+    return CreateWindowExA(0, entry.className, text, WS_CHILD | WS_VISIBLE | entry.style, entry.x, entry.y,
+                           entry.width, entry.height, pane,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
                            GetModuleHandleA(nullptr), nullptr);
 }
 
@@ -102,11 +102,11 @@ BOOL onInitDialog(HWND pane) {
     SetWindowLongPtrA(pane, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     const Quiz* quiz = theQuiz;
     if (!quiz) return TRUE;
-    for (const ControlSpec& spec : kControls) {
-        if (spec.id == kHideBox && quiz->kind != static_cast<int32_t>(QuizKind::Image)) continue;
+    for (const ControlSpec& entry : kControls) {
+        if (entry.id == kHideBox && quiz->kind != static_cast<int32_t>(QuizKind::Image)) continue;
         char scratch[32];
-        HWND control = createControl(pane, spec, initialText(quiz, spec.id, scratch, sizeof scratch));
-        switch (spec.font) {
+        HWND control = createControl(pane, entry, initialText(quiz, entry.id, scratch, sizeof scratch));
+        switch (entry.font) {
         case FontKind::Gui: setFont(control, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), TRUE); break;
         case FontKind::Link: state->linkFont = styleLinkLabel(control); break;
         case FontKind::Title: setFont(control, quiz->titleFont, FALSE); break;
