@@ -62,7 +62,9 @@ const ControlSpec kControls[] = {
     {kSaveButton, "button", 0, 666, 25, 55, 18, FontKind::Gui},
     {kExplanation, "Static", 0, 110, 19, 490, 27, FontKind::Gui},
     {kTitle, "Static", 0, 110, 3, 190, 18, FontKind::Title},
-    {kCodeCaption, "Static", 0, 7, 29, 36, 15, FontKind::Gui},
+    // No wrapping: where the system's font is wider than 36 pixels for it, the
+    // caption is clipped to " Code" instead of wrapping down to a lone ":".
+    {kCodeCaption, "Static", SS_LEFTNOWORDWRAP, 7, 29, 36, 15, FontKind::Gui},
     {kScore, "Static", SS_CENTER, 10, 1, 80, 20, FontKind::Score},
     {kCodeField, "edit", ES_READONLY, 44, 29, 53, 16, FontKind::Gui},
     {kScoreRule, "Static", WS_BORDER, 0, 26, 100, 1, FontKind::None},

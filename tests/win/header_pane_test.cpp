@@ -83,6 +83,8 @@ TEST_F(HeaderPane, ControlsHoldTheQuizTextsAndFonts) {
     EXPECT_EQ(SendDlgItemMessageA(pane_, 33, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_TRUE(GetWindowLongA(GetDlgItem(pane_, 30), GWL_STYLE) & ES_READONLY);
     EXPECT_TRUE(GetWindowLongA(GetDlgItem(pane_, 24), GWL_STYLE) & SS_NOTIFY);
+    // " Code :" is clipped, never wrapped, where the font is too wide for its 36 pixels.
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(pane_, 31), GWL_STYLE) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
 
     auto fontOf = [&](int id) { return reinterpret_cast<HFONT>(SendDlgItemMessageA(pane_, id, WM_GETFONT, 0, 0)); };
     EXPECT_EQ(fontOf(29), quiz_->titleFont);
