@@ -69,7 +69,8 @@ foreach(b IN LISTS _win_benches)
 endforeach()
 if(TARGET startup_bench_win)
     add_test(NAME win.bench.startup COMMAND startup_bench_win --smoke)
-    set_tests_properties(win.bench.startup PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
+    set_tests_properties(win.bench.startup PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
+                         RESOURCE_LOCK display)  # its players take the focus
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
