@@ -79,3 +79,10 @@ endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(tools)
 endif()
+
+# The package key setting refuses any length but 21 at configuration.
+add_test(NAME native.package_key_setting
+         COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${PROJECT_BINARY_DIR}/key-check -G Ninja
+                 -DVEXAL_PACKAGE_KEY=twenty-characters-ok)
+set_tests_properties(native.package_key_setting PROPERTIES LABELS native
+    PASS_REGULAR_EXPRESSION "VEXAL_PACKAGE_KEY must be exactly 21 characters; \"twenty-characters-ok\" has 20")
