@@ -19,26 +19,45 @@ foreach(lib png deflate isal spng lodepng stb)
 endforeach()
 find_path(VEXAL_STB_INCLUDE stb_image.h PATH_SUFFIXES stb)
 
+# vexal_native_test(NAME SOURCES... LIBS...): one gtest program under the
+# sanitizers, registered as native.NAME.
+function(vexal_native_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vexal_core_san GTest::gtest GTest::gtest_main ${VEXAL_PEER_LIBS})
+    target_compile_options(${name} PRIVATE ${VEXAL_SAN_FLAGS} -g)
+    target_compile_definitions(${name} PRIVATE
+        VEXAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VEXAL_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    add_test(NAME native.${name} COMMAND ${name})
+    set_tests_properties(native.${name} PROPERTIES LABELS native
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
 # Unit tests: every tests/native/*_test.cpp is one test program.
 file(GLOB _native_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)
 file(GLOB _native_test_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/support/*.cpp)
 foreach(t IN LISTS _native_tests)
     get_filename_component(n ${t} NAME_WE)
-    add_executable(${n} ${t} ${_native_test_support})
-    target_link_libraries(${n} PRIVATE vexal_core_san GTest::gtest GTest::gtest_main ${VEXAL_PEER_LIBS})
+    vexal_native_test(${n} SOURCES ${t} ${_native_test_support})
     target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/native ${VEXAL_STB_INCLUDE})
-    target_compile_options(${n} PRIVATE ${VEXAL_SAN_FLAGS} -g)
-    target_compile_definitions(${n} PRIVATE
-        VEXAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        VEXAL_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
-    add_test(NAME native.${n} COMMAND ${n})
-    set_tests_properties(native.${n} PROPERTIES LABELS native
-        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
 endforeach()
 
 # Fuzz targets: fuzz/*_fuzz.cpp, libFuzzer with ASan+UBSan (clang only). Each
 # runs for VEXAL_FUZZ_SECONDS over its seed corpus fuzz/corpus/<name>; what it
 # finds new goes to the build tree, and any crash fails the test.
+# vexal_fuzz_test(TARGET NAME SEEDS): makes TARGET a libFuzzer program and runs
+# it as fuzz.NAME over the seed corpus SEEDS.
+function(vexal_fuzz_test target name seeds)
+    target_compile_options(${target} PRIVATE ${VEXAL_FUZZ_FLAGS})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    add_test(NAME fuzz.${name}
+             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                     ${PROJECT_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${target}>
+                     ${VEXAL_FUZZ_SECONDS} ${PROJECT_BINARY_DIR}/fuzz-found/${name} ${seeds})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+endfunction()
+
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(VEXAL_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1)
     vexal_core_library(vexal_core_fuzz EXTRA_SOURCES ${VEXAL_NATIVE_ONLY_SOURCES} OPTIONS ${VEXAL_FUZZ_FLAGS})
@@ -48,14 +67,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         string(REGEX REPLACE "_fuzz$" "" corpus ${n})
         add_executable(${n} ${f})
         target_link_libraries(${n} PRIVATE vexal_core_fuzz)
-        target_compile_options(${n} PRIVATE ${VEXAL_FUZZ_FLAGS})
-        target_link_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined)
-        set(_out ${PROJECT_BINARY_DIR}/fuzz-found/${corpus})
-        add_test(NAME fuzz.${corpus}
-                 COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-                         ${PROJECT_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${n}>
-                         ${VEXAL_FUZZ_SECONDS} ${_out} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus})
-        set_tests_properties(fuzz.${corpus} PROPERTIES LABELS fuzz TIMEOUT 900)
+        vexal_fuzz_test(${n} ${corpus} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus})
     endforeach()
 endif()
 
