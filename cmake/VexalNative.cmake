@@ -28,7 +28,7 @@ function(vexal_native_test name)
     target_compile_options(${name} PRIVATE ${VEXAL_SAN_FLAGS} -g)
     target_compile_definitions(${name} PRIVATE
         VEXAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        VEXAL_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+        VEXAL_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     add_test(NAME native.${name} COMMAND ${name})
     set_tests_properties(native.${name} PROPERTIES LABELS native
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")

@@ -291,8 +291,8 @@ TEST(PngBitmap, StepsAndBitmapFormat) {
     EXPECT_EQ(decoder.state, PngState::Empty);
 }
 
-// PngSuite in the shared test data, beside the repository.
-std::string pngSuiteDir() { return picturesDir() + "../../../../shared/testdata/pngsuite/"; }
+// PngSuite, kept with the other test data.
+std::string pngSuiteDir() { return picturesDir() + "../pngsuite/"; }
 
 TEST(PngBitmap, SectionsHoldTheNativeFormatTopDown) {
     const char* const files[] = {"basn0g01", "basn0g02", "basn0g04", "basn0g16", "basn2c08", "basn3p02",
