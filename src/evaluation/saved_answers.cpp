@@ -6,25 +6,33 @@
 // next LF.
 #include "evaluation/saved_answers.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr size_t kMaxName = 259;
 constexpr size_t kMaxLine = 259;  // an answer field holds at most 259 bytes
 
-}  // namespace
-
-void answersFileName(const char* modulePath, char* out) {
-    const char* name = std::strrchr(modulePath, '\\');
-    name = name ? name + 1 : modulePath;
-    size_t keep = std::strlen(name);
+template <typename Char>
+void nameAfterModule(const Char* modulePath, Char* out) {
+    const Char* name = modulePath;
+    for (const Char* p = modulePath; *p; ++p)
+        if (*p == '\\') name = p + 1;
+    size_t keep = 0;
+    while (name[keep]) ++keep;
     // The last three characters go whatever they are; a shorter name loses all.
     keep = keep > 3 ? keep - 3 : 0;
     if (keep > kMaxName - 3) keep = kMaxName - 3;
-    std::memcpy(out, name, keep);
-    std::memcpy(out + keep, "txt", 4);
+    for (size_t i = 0; i < keep; ++i) out[i] = name[i];
+    out[keep] = 't';
+    out[keep + 1] = 'x';
+    out[keep + 2] = 't';
+    out[keep + 3] = 0;
 }
+
+}  // namespace
+
+void answersFileName(const char* modulePath, char* out) { nameAfterModule(modulePath, out); }
+
+void answersFileName(const wchar_t* modulePath, wchar_t* out) { nameAfterModule(modulePath, out); }
 
 void openSavedAnswers(SavedAnswersReader* reader, const char* data, size_t length) {
     reader->data = data;

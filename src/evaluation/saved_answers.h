@@ -16,6 +16,8 @@ constexpr int kSavedTextAnswerLimit = 259;
 // three characters or fewer gives "txt"; the part kept before "txt" is cut to
 // 256 characters. Writes at most 259 characters and a NUL into `out` (260 bytes).
 void answersFileName(const char* modulePath, char* out);
+// The same rule over UTF-16 code units, for a path outside the ANSI code page.
+void answersFileName(const wchar_t* modulePath, wchar_t* out);
 
 // One forward pass over the file's bytes (the caller keeps them alive).
 struct SavedAnswersReader {

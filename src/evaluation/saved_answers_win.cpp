@@ -1,8 +1,8 @@
 // Writing the saved answers file from the answer fields and mapping it for the
-// reader while the question pane is built.
+// reader while the question pane is built. The file's path goes through the
+// wide functions: a folder named outside the ANSI code page must still work.
 #include "evaluation/saved_answers_win.h"
 
-#include <cstdio>
 #include <string>
 
 #include "evaluation/answer_numbering.h"
@@ -10,17 +10,64 @@
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 
-constexpr DWORD kWriteChunk = 1u << 20;
+namespace {
 
-// The answers file of the running executable, relative to the current directory.
-static void currentAnswersFileName(char* name) {
-    char modulePath[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
-    modulePath[sizeof modulePath - 1] = '\0';
-    answersFileName(modulePath, name);
+constexpr DWORD kWriteChunk = 1u << 20;
+constexpr DWORD kPathSize = 1024;
+// Antivirus, indexers and sync clients open new files for a moment; what they
+// hold is retried this many times, this far apart, before a step fails.
+constexpr int kAttempts = 10;
+constexpr DWORD kRetryPause = 50;
+
+bool passingError(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-static bool writeAll(HANDLE file, const char* data, size_t size) {
+// Runs `attempt` until it succeeds, fails for good, or the attempts are used
+// up; GetLastError is the last failure's.
+template <typename Attempt>
+bool withRetries(Attempt attempt) {
+    for (int made = 1;; ++made) {
+        if (attempt()) return true;
+        DWORD error = GetLastError();
+        if (made >= kAttempts || !passingError(error)) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kRetryPause);
+    }
+}
+
+// The answers file of the running executable, without a directory.
+bool currentAnswersFileName(wchar_t* name) {
+    wchar_t modulePath[kPathSize];
+    DWORD length = GetModuleFileNameW(nullptr, modulePath, kPathSize);
+    if (length == 0 || length >= kPathSize) return false;
+    answersFileName(modulePath, name);
+    return true;
+}
+
+// Its full path in the current directory.
+bool currentAnswersFilePath(wchar_t* path) {
+    wchar_t name[260];
+    if (!currentAnswersFileName(name)) return false;
+    DWORD length = GetFullPathNameW(name, kPathSize, path, nullptr);
+    return length > 0 && length < kPathSize;
+}
+
+// True also when the name cannot be looked at: only "not found" means absent.
+bool mayExist(const wchar_t* path) {
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return true;
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+bool isFile(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool writeAll(HANDLE file, const char* data, size_t size) {
     while (size > 0) {
         DWORD chunk = size < kWriteChunk ? static_cast<DWORD>(size) : kWriteChunk;
         DWORD written = 0;
@@ -31,55 +78,43 @@ static bool writeAll(HANDLE file, const char* data, size_t size) {
     return true;
 }
 
-static bool fileExists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+// The whole of `content` in a new file `temporary`, flushed to the disk. A
+// stale one left by an interrupted save is simply overwritten.
+bool writeTemporary(const wchar_t* temporary, const std::string& content) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!withRetries([&] {
+            file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        }))
+        return false;
+    bool ok = writeAll(file, content.data(), content.size()) && FlushFileBuffers(file);
+    return CloseHandle(file) && ok;
+}
 
-// Puts the finished temporary file in place of `name`. Both stay as they were
-// on failure, except when the replaced file is already gone: then the
-// temporary file is the only copy of the answers and is kept (false is
-// returned with `keepTemporary` set).
-static bool moveIntoPlace(const char* temporary, const char* name, bool* keepTemporary) {
-    *keepTemporary = false;
-    if (!fileExists(name))
-        return MoveFileExA(temporary, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (ReplaceFileA(name, temporary, nullptr, REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr))
+// One rename that overwrites: at every moment `path` is the earlier file or
+// the new one. (ReplaceFile is not one step everywhere: Wine's moves the old
+// file aside and deletes it before the new one is in.)
+bool replaceFileContent(const wchar_t* path, const std::string& content) {
+    // A read-only file is not to be replaced (Windows refuses it, Wine does
+    // not), and nothing renames over a folder.
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+    std::wstring temporary = std::wstring(path) + L".tmp";
+    if (!writeTemporary(temporary.c_str(), content)) {
+        DeleteFileW(temporary.c_str());  // incomplete: never a copy worth keeping
+        return false;
+    }
+    if (withRetries([&] {
+            return MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        }))
         return true;
-    if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
-    if (MoveFileExA(temporary, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    *keepTemporary = !fileExists(name);
+    // With no earlier file in its place the temporary is the only copy of these answers: it stays.
+    if (isFile(path)) DeleteFileW(temporary.c_str());
     return false;
 }
 
-// Writes `content` as the new file `name` without ever leaving a half-written
-// or empty file in its place: the bytes go to "<name>.tmp" beside it, are
-// flushed, and only then replace the file.
-static bool replaceFileContent(const char* fileName, const std::string& content) {
-    // Full paths: Wine's ReplaceFileA refuses a name without a directory.
-    char name[MAX_PATH];
-    DWORD length = GetFullPathNameA(fileName, sizeof name, name, nullptr);
-    if (length == 0 || length >= sizeof name) return false;
-    char temporary[MAX_PATH + 8];
-    if (std::snprintf(temporary, sizeof temporary, "%s.tmp", name) >= static_cast<int>(sizeof temporary))
-        return false;
-    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = writeAll(file, content.data(), content.size()) && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    bool keepTemporary = false;
-    if (ok) ok = moveIntoPlace(temporary, name, &keepTemporary);
-    if (!ok && !keepTemporary) DeleteFileA(temporary);
-    return ok;
-}
-
-void saveAnswers(Quiz* quiz) {
-    // Without the pane there are no fields to read: saving then would replace
-    // the answers with empty lines.
-    HWND pane = quiz ? quiz->questionPane : nullptr;
-    if (!pane || !IsWindow(pane)) return;
-    char name[MAX_PATH] = "";
-    currentAnswersFileName(name);
-    if (!name[0]) return;
-
+std::string answersContent(const Quiz* quiz, HWND pane) {
     std::string content;
     int fields = answersPerQuestionOf(quiz) * questionCountOf(quiz);
     for (int n = 1; n <= fields; ++n) {
@@ -92,7 +127,54 @@ void saveAnswers(Quiz* quiz) {
         }
         appendSavedAnswer(&content, text);
     }
-    replaceFileContent(name, content);  // a failed save is not reported; the old file stays
+    return content;
+}
+
+// What the user reads when `outcome` is a failure.
+std::wstring failureText(SaveOutcome outcome) {
+    wchar_t name[260] = L"";
+    currentAnswersFileName(name);
+    std::wstring text = L"Les r\u00E9ponses n'ont pas pu \u00EAtre enregistr\u00E9es dans ";
+    text += name;
+    if (outcome == SaveOutcome::KeptUnread) {
+        text += L" : ce fichier n'a pas pu \u00EAtre lu au d\u00E9marrage, et il n'est pas remplac\u00E9 "
+                L"pour garder les r\u00E9ponses qu'il contient.";
+    } else {
+        text += L".\n\nLe fichier ou son dossier est peut-\u00EAtre en lecture seule, ou le disque plein.";
+    }
+    return text;
+}
+
+bool failed(SaveOutcome outcome) { return outcome == SaveOutcome::Failed || outcome == SaveOutcome::KeptUnread; }
+
+}  // namespace
+
+SaveOutcome saveAnswers(Quiz* quiz) {
+    // Without the pane there are no fields to read: saving then would replace
+    // the answers with empty lines.
+    HWND pane = quiz ? quiz->questionPane : nullptr;
+    if (!pane || !IsWindow(pane)) return SaveOutcome::NoPane;
+    wchar_t path[kPathSize];
+    if (!currentAnswersFilePath(path)) return SaveOutcome::Failed;
+    // Its answers were never restored into the fields; empty fields would replace them.
+    if (paneAnswersUnread(pane) && mayExist(path)) return SaveOutcome::KeptUnread;
+    return replaceFileContent(path, answersContent(quiz, pane)) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+void saveAnswersOrWarn(Quiz* quiz) {
+    SaveOutcome outcome = saveAnswers(quiz);
+    if (failed(outcome))
+        MessageBoxW(nullptr, failureText(outcome).c_str(), L"Vexal", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+}
+
+bool saveAnswersBeforeClosing(Quiz* quiz) {
+    SaveOutcome outcome = saveAnswers(quiz);
+    if (!failed(outcome)) return true;
+    std::wstring text = failureText(outcome) +
+                        L"\n\nFermer quand m\u00EAme ? Les r\u00E9ponses qui n'ont pas \u00E9t\u00E9 enregistr\u00E9es "
+                        L"seront perdues.";
+    return MessageBoxW(nullptr, text.c_str(), L"Vexal",
+                       MB_YESNO | MB_ICONWARNING | MB_TASKMODAL | MB_DEFBUTTON2) == IDYES;
 }
 
 void openSavedAnswersFile(SavedAnswersFile* saved) {
@@ -100,25 +182,42 @@ void openSavedAnswersFile(SavedAnswersFile* saved) {
     saved->file = nullptr;
     saved->mapping = nullptr;
     saved->view = nullptr;
+    saved->unread = false;
     openSavedAnswers(&saved->reader, kNothing, 0);
 
-    char name[MAX_PATH] = "";
-    currentAnswersFileName(name);
-    if (!name[0]) return;
-    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    wchar_t path[kPathSize];
+    if (!currentAnswersFilePath(path)) {
+        saved->unread = true;
+        return;
+    }
+    // Others may hold the file in any way; only "not found" means no answers.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!withRetries([&] {
+            file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        })) {
+        DWORD error = GetLastError();
+        saved->unread = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        return;
+    }
     LARGE_INTEGER size;
-    // An empty file cannot be mapped; it reads as empty like a missing one.
-    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) {
+    if (!GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        saved->unread = true;
+        return;
+    }
+    // An empty file cannot be mapped; it holds no answers.
+    if (size.QuadPart <= 0) {
         CloseHandle(file);
         return;
     }
-    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
     if (!view) {
         if (mapping) CloseHandle(mapping);
         CloseHandle(file);
+        saved->unread = true;
         return;
     }
     saved->file = file;

@@ -9,12 +9,23 @@
 
 class Quiz;
 
+enum class SaveOutcome {
+    Saved,       // the file holds the answers now
+    NoPane,      // no question pane: nothing to save, nothing written
+    Failed,      // the file could not be written; the earlier one is as it was
+    KeptUnread,  // the file existed but could not be read at start: not overwritten
+};
+
 // Writes one line per answer field 4000 + n of quiz->questionPane (CR LF after
-// each). The new content is written and flushed to "<name>.tmp" beside the
-// file and only then replaces it, so a failure at any step leaves the earlier
-// file as it was and no temporary file behind. Nothing is written while the
-// pane does not exist. Failures are not reported.
-void saveAnswers(Quiz* quiz);
+// each). The new content goes to "<name>.tmp" beside the file, is flushed, and
+// then takes the file's place in one rename, so that at every moment the file
+// is either the earlier one or the new one, whole. Nothing is written while the
+// pane does not exist, nor over a file the pane could not read at start.
+SaveOutcome saveAnswers(Quiz* quiz);
+// "Sauver" and F2: saves, and tells the user in a message box when it fails.
+void saveAnswersOrWarn(Quiz* quiz);
+// Closing: saves; when that fails, asks whether to close anyway. True: close.
+bool saveAnswersBeforeClosing(Quiz* quiz);
 
 // Holds the whole file in memory while the pane is built.
 struct SavedAnswersFile {
@@ -22,9 +33,10 @@ struct SavedAnswersFile {
     HANDLE mapping;      // null when there is no content
     const char* view;    // the file's bytes, read-only; null when there is no content
     SavedAnswersReader reader;  // over `view`; empty for a missing, empty or unreadable file
+    bool unread;         // the file exists but could not be read: it holds answers not restored
 };
 // Always leaves `saved` usable: a file that is missing, empty or cannot be
-// mapped gives an empty reader.
+// mapped gives an empty reader; any failure but "not found" sets `unread`.
 void openSavedAnswersFile(SavedAnswersFile* saved);
 // Releases the view and handles; the reader is empty afterwards. Safe to call twice.
 void closeSavedAnswersFile(SavedAnswersFile* saved);

@@ -72,7 +72,7 @@ LRESULT onKey(HWND field, UINT message, WPARAM key, LPARAM lParam) {
         propagateAnswer(field);
         break;
     case VK_F2:
-        if (theQuiz) saveAnswers(theQuiz);
+        if (theQuiz) saveAnswersOrWarn(theQuiz);
         break;
     case VK_PRIOR:
         SendMessageA(GetParent(field), WM_VSCROLL, SB_PAGEUP, 0);

@@ -32,6 +32,7 @@ struct PaneState {
     // The saved answers of fields that construction never built (it stops at a
     // media player that cannot be made), written back as they were on saving.
     char keptAnswers[2 * kMaxQuestions + 1][kTextSize];
+    bool answersUnread;  // the answers file existed but could not be read: never overwritten
 };
 void createPaneState(HWND pane);
 PaneState* paneState(HWND pane);  // null before construction and after WM_DESTROY

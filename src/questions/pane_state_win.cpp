@@ -41,6 +41,16 @@ void keepUnbuiltAnswer(HWND pane, int answer, const char* text) {
     if (state && recordable(answer)) lstrcpynA(state->keptAnswers[answer], text, kTextSize);
 }
 
+void markAnswersUnread(HWND pane) {
+    PaneState* state = paneState(pane);
+    if (state) state->answersUnread = true;
+}
+
+bool paneAnswersUnread(HWND pane) {
+    PaneState* state = paneState(pane);
+    return state && state->answersUnread;
+}
+
 const char* paneKeptAnswer(HWND pane, int answer) {
     PaneState* state = paneState(pane);
     return state && recordable(answer) ? state->keptAnswers[answer] : "";

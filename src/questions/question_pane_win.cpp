@@ -287,6 +287,7 @@ BOOL onInitDialog(Quiz* quiz, HWND pane) {
     if (isMediaKind(quiz->kind)) loadMediaIcons(pictureModule());
     SavedAnswersFile saved;
     openSavedAnswersFile(&saved);
+    if (saved.unread) markAnswersUnread(pane);
     if (!quiz->questionFont) quiz->questionFont = createQuestionFont();
 
     bool complete = true;

@@ -36,3 +36,7 @@ HWND paneAnswerField(HWND pane, int answer);
 HWND paneVerdictLabel(HWND pane, int answer);
 // The saved text of an answer whose field was never built (empty otherwise).
 const char* paneKeptAnswer(HWND pane, int answer);
+// Set while the pane is built when the answers file exists but cannot be read;
+// a save then leaves that file alone rather than write the empty fields over it.
+void markAnswersUnread(HWND pane);
+bool paneAnswersUnread(HWND pane);

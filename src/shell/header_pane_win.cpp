@@ -170,7 +170,7 @@ void openCreditLink() {
 void onCommand(WPARAM wParam) {
     switch (wParam) {
     case kLinkLabel: openCreditLink(); break;
-    case kSaveButton: if (theQuiz) saveAnswers(theQuiz); break;
+    case kSaveButton: if (theQuiz) saveAnswersOrWarn(theQuiz); break;
     case kHideBox: if (theQuiz) relayoutRows(theQuiz); break;
     default: break;
     }

@@ -75,13 +75,14 @@ static void onDestroy() {
     PostQuitMessage(0);
 }
 
+// A failed save asks first: answering no keeps the window and every answer.
 static void onClose() {
-    if (theQuiz) saveAnswers(theQuiz);
+    if (theQuiz && !saveAnswersBeforeClosing(theQuiz)) return;
     onDestroy();
 }
 
 // Windows ends the session without WM_CLOSE: save here too, or the answers of
-// the session are lost at log-off and shut-down.
+// the session are lost at log-off and shut-down. Nothing can be asked then.
 static void onEndSession(BOOL ending) {
     if (ending && theQuiz) saveAnswers(theQuiz);
 }

@@ -16,6 +16,15 @@ std::string fileNameFor(const std::string& modulePath) {
     return std::string(out.data());
 }
 
+// The wide rule over the same path, one code unit per byte, narrowed back.
+std::string wideFileNameFor(const std::string& modulePath) {
+    std::wstring path(modulePath.begin(), modulePath.end());
+    std::vector<wchar_t> out(260, L'\x55');
+    answersFileName(path.c_str(), out.data());
+    std::wstring have(out.data());
+    return std::string(have.begin(), have.end());
+}
+
 // The texts `count` answer fields would get from `content`.
 std::vector<std::string> readFields(const std::string& content, int count) {
     std::vector<char> bytes(content.begin(), content.end());  // exactly sized for ASan
@@ -75,7 +84,15 @@ TEST(AnswersFileName, NameRule) {
         std::string have = fileNameFor(c.path);
         EXPECT_EQ(have, c.want) << "path \"" << c.path << "\"";
         EXPECT_LE(have.size(), 259u);
+        EXPECT_EQ(wideFileNameFor(c.path), c.want) << "wide path \"" << c.path << "\"";
     }
+}
+
+// Code units outside the ANSI range come through the wide rule unchanged.
+TEST(AnswersFileName, WideNamesKeepEveryCodeUnit) {
+    wchar_t out[260];
+    answersFileName(L"C:\\Quiz-\u03A9mega\\\u03A9quiz.exe", out);
+    EXPECT_EQ(std::wstring(out), L"\u03A9quiz.txt");
 }
 
 TEST(SavedAnswersReader, LineRules) {
