@@ -1,9 +1,10 @@
-// The saved answers file on disk: name and bytes written, replacement that never loses the old file, restoring from any bytes.
+// The saved answers file on disk: name and bytes written, replacement that never loses the old file, files held by others, unread files told from missing ones, wide paths.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "evaluation/saved_answers_win.h"
@@ -35,6 +36,25 @@ void writeFile(const char* name, const std::string& bytes) {
 }
 
 bool exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+
+// Another program holding `name` open for `ms` from now, as antivirus and
+// indexers do with new files; `share` is what it lets others do meanwhile.
+class Holder {
+public:
+    Holder(const char* name, DWORD access, DWORD share, DWORD ms) {
+        handle_ = CreateFileA(name, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        thread_ = std::thread([this, ms] {
+            Sleep(ms);
+            CloseHandle(handle_);
+        });
+    }
+    ~Holder() { thread_.join(); }
+    bool holds() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+    std::thread thread_;
+};
 
 // Every name in the current directory but "." and "..".
 std::vector<std::string> directoryNames() {
@@ -233,6 +253,122 @@ TEST_F(SavedAnswersFileTest, RestoresFromAnyBytes) {
         nextSavedAnswer(&saved.reader, after);
         EXPECT_STREQ(after, "") << c.name;
     }
+}
+
+// Only "not found" means no answers; any other failure to read is told apart,
+// so that the pane does not later save empty fields over answers it never saw.
+TEST_F(SavedAnswersFileTest, TellsAnUnreadFileFromAMissingOne) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        bool unread;
+    } cases[] = {
+        {"missing", [] {}, false},
+        {"empty", [] { writeFile(kFile, ""); }, false},
+        {"a folder in its place", [] { CreateDirectoryA(kFile, nullptr); }, true},
+        {"only a stale temporary file", [] { writeFile(kTemporary, "Lyon\r\n"); }, false},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        SavedAnswersFile saved;
+        openSavedAnswersFile(&saved);
+        char text[kSavedAnswerLimit + 1] = "x";
+        nextSavedAnswer(&saved.reader, text);
+        EXPECT_STREQ(text, "") << c.name;
+        EXPECT_EQ(saved.unread, c.unread) << c.name;
+        closeSavedAnswersFile(&saved);
+        TearDown();
+        SetUp();
+    }
+    // Held without any sharing for longer than the reader waits.
+    writeFile(kFile, "Lyon\r\n");
+    Holder holder(kFile, GENERIC_READ, 0, 800);
+    ASSERT_TRUE(holder.holds());
+    SavedAnswersFile saved;
+    openSavedAnswersFile(&saved);
+    EXPECT_TRUE(saved.unread);
+    closeSavedAnswersFile(&saved);
+}
+
+TEST_F(SavedAnswersFileTest, ReadsAFileOthersHoldOpen) {
+    writeFile(kFile, "Lyon\r\n");
+    struct Case {
+        const char* name;
+        DWORD access, share, ms;
+    } cases[] = {
+        {"open for writing, shared", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 300},
+        {"held without sharing for a moment", GENERIC_READ, 0, 150},
+    };
+    for (const Case& c : cases) {
+        Holder holder(kFile, c.access, c.share, c.ms);
+        ASSERT_TRUE(holder.holds()) << c.name;
+        SavedAnswersFile saved;
+        openSavedAnswersFile(&saved);
+        char text[kSavedAnswerLimit + 1] = "";
+        nextSavedAnswer(&saved.reader, text);
+        EXPECT_STREQ(text, "Lyon") << c.name;
+        EXPECT_FALSE(saved.unread) << c.name;
+        closeSavedAnswersFile(&saved);
+    }
+}
+
+// A file held for a moment is waited for; one held for good fails the save
+// with the earlier file whole. A stale temporary file never stands in the way.
+TEST_F(SavedAnswersFileTest, SavesPastFilesHeldForAMoment) {
+    threeAnswers();
+    const std::string earlier = "Lyon\r\n\r\nNice\r\n";
+    const std::string saved = "Paris\r\n\r\nRome\r\n";
+    struct Case {
+        const char* name;
+        const char* held;
+        DWORD ms;
+        SaveOutcome want;
+    } cases[] = {
+        {"answers file held a moment", kFile, 200, SaveOutcome::Saved},
+        {"stale temporary file held a moment", kTemporary, 200, SaveOutcome::Saved},
+        {"answers file held for good", kFile, 2000, SaveOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        writeFile(kFile, earlier);
+        writeFile(kTemporary, "stale");
+        SaveOutcome outcome;
+        {
+            Holder holder(c.held, GENERIC_READ, FILE_SHARE_READ, c.ms);
+            ASSERT_TRUE(holder.holds()) << c.name;
+            outcome = saveAnswers(&quiz_);
+        }
+        EXPECT_EQ(outcome, c.want) << c.name;
+        EXPECT_EQ(readFile(kFile), c.want == SaveOutcome::Saved ? saved : earlier) << c.name;
+        EXPECT_EQ(directoryNames(), std::vector<std::string>{kFile}) << c.name;
+    }
+}
+
+// A folder named outside the ANSI code page gets its answers file too.
+TEST_F(SavedAnswersFileTest, SavesInAFolderNamedOutsideTheCodePage) {
+    threeAnswers();
+    const std::wstring folder = L"Quiz-\u03A9mega";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    const wchar_t* wideFile = L"saved_answers_win_test.txt";
+    EXPECT_EQ(saveAnswers(&quiz_), SaveOutcome::Saved);
+    HANDLE h = CreateFileW(wideFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << "no answers file in the folder";
+    char bytes[64] = "";
+    DWORD n = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        ReadFile(h, bytes, sizeof bytes, &n, nullptr);
+        CloseHandle(h);
+    }
+    EXPECT_EQ(std::string(bytes, n), "Paris\r\n\r\nRome\r\n");
+    SavedAnswersFile saved;
+    openSavedAnswersFile(&saved);
+    char text[kSavedAnswerLimit + 1] = "";
+    nextSavedAnswer(&saved.reader, text);
+    closeSavedAnswersFile(&saved);
+    EXPECT_STREQ(text, "Paris");
+    DeleteFileW(wideFile);
+    SetCurrentDirectoryA(work_.c_str());
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str())) << "something else was left in the folder";
 }
 
 }  // namespace
