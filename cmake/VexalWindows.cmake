@@ -73,6 +73,16 @@ if(TARGET startup_bench_win)
                          RESOURCE_LOCK display)  # its players take the focus
 endif()
 
+# The save soak: bench/save_soak.py kills this saving player again and again
+# and checks the answers file after each kill; the suite runs a short round.
+add_executable(save_soak_player_win ${PROJECT_SOURCE_DIR}/bench/win/save_soak_player_win.cpp ${VEXAL_RC})
+target_link_libraries(save_soak_player_win PRIVATE ${VEXAL_WIN_LINK})
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME win.save_soak
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/bench/save_soak.py --wine ${PROJECT_BINARY_DIR}/wine-run
+                 --player $<TARGET_FILE:save_soak_player_win> --dir ${PROJECT_BINARY_DIR}/save-soak --kills 40)
+set_tests_properties(win.save_soak PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 300)
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(tools)
 endif()
