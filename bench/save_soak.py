@@ -6,8 +6,8 @@ older one than the last check saw.
 save_soak_player_win.exe saves version after version in a loop. Half the kills
 come at random moments; the other half are aimed: a watcher polls the answers
 file and kills the player (SIGKILL to its Wine process) the moment the file is
-missing or has changed, which is where a replacement that is not one rename
-leaves no file at all.
+missing, which is where a replacement that is not one rename leaves no file at
+all, or else right after the file was replaced.
 
     bench/save_soak.py --wine build/windows/wine-run \\
         --player build/windows/save_soak_player_win.exe --dir build/windows/save-soak --kills 300
@@ -71,6 +71,28 @@ def wait_for_change(path, before, proc, seconds):
     return "timeout"
 
 
+def aimed_kill(path, proc, window):
+    """Kills the player the moment the answers file is missing; failing that
+    within `window` seconds, the moment after the file is next replaced (a new
+    file under the name). Returns "gap", "replaced", "ended" or "stuck"."""
+    end = time.monotonic() + window
+    last = signature(path)
+    while True:
+        if time.monotonic() > end + 30:
+            os.kill(proc.pid, signal.SIGKILL)
+            return "stuck"
+        now = signature(path)
+        if now is None:
+            os.kill(proc.pid, signal.SIGKILL)
+            return "gap"
+        if time.monotonic() > end and last is not None and now[0] != last[0]:
+            os.kill(proc.pid, signal.SIGKILL)
+            return "replaced"
+        last = now
+        if proc.poll() is not None:
+            return "ended"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--wine", required=True, help="the build's wine-run wrapper")
@@ -106,11 +128,11 @@ def main():
                             % (kills + 1, "ended" if seen == "ended" else "saved nothing", proc.returncode))
             break
         if aimed:
-            # The next moment the file is missing or changes, the player dies.
-            now = wait_for_change(path, seen, proc, 10)
-            os.kill(proc.pid, signal.SIGKILL)
-            if now is None:
+            how = aimed_kill(path, proc, rng.uniform(0, 0.1))
+            if how == "gap":
                 aimed_at_gap += 1
+            elif how != "replaced":
+                problems.append("kill %d: the player %s (exit %s)" % (kills + 1, how, proc.poll()))
         else:
             time.sleep(rng.uniform(0, 0.03))
             os.kill(proc.pid, signal.SIGKILL)
