@@ -51,12 +51,21 @@ static void onCreate(HWND window) {
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_QUESTION)));
 }
 
+// The window does not clip its children, so erasing the strip that growing
+// uncovers paints over the controls just moved into it (the caption label, the
+// header's right-hand controls). Those are drawn again after that erase.
+static void repaintMovedControls(HWND window) {
+    RedrawWindow(headerPaneOf(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    InvalidateRect(GetDlgItem(window, kCreditCaptionId), nullptr, TRUE);
+}
+
 static void onSize(HWND window, WPARAM kind, int width, int height) {
     if (kind == SIZE_MINIMIZED) return;
     SetWindowPos(questionPaneOf(), nullptr, 5, 50, width - 11, height - 68, SWP_NOZORDER);
     SetWindowPos(headerPaneOf(), nullptr, 5, 2, width - 11, 49, SWP_NOZORDER);
     SetWindowPos(GetDlgItem(window, kCreditCaptionId), HWND_TOP, width - 145, height - 16, 150, 15,
                  SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    repaintMovedControls(window);
 }
 
 void layOutMainWindow(HWND window) {
