@@ -10,6 +10,7 @@
 #include "questions/picture_hiding_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "shell/focus_return_win.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ constexpr int kHandCursor = 1003;
 struct HeaderPaneState {
     HBRUSH headerBrush;
     HFONT linkFont;
-    HWND focusBeforeClick;  // where the keyboard was when a click in the pane began
-    DWORD selectionStart, selectionEnd;  // and its selection, when it is an edit field
+    SavedFocus focusBeforeClick;  // where the keyboard was when a click in the pane began
 };
 
 HeaderPaneState* stateOf(HWND pane) {
@@ -100,7 +100,7 @@ HWND createControl(HWND pane, const ControlSpec& entry, const char* text) {
 }
 
 BOOL onInitDialog(HWND pane) {
-    HeaderPaneState* state = new HeaderPaneState{nullptr, nullptr, nullptr, 0, 0};
+    HeaderPaneState* state = new HeaderPaneState{nullptr, nullptr, SavedFocus{nullptr, 0, 0}};
     SetWindowLongPtrA(pane, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     const Quiz* quiz = theQuiz;
     if (!quiz) return TRUE;
@@ -176,23 +176,13 @@ void onCommand(WPARAM wParam) {
     }
 }
 
-bool isEditField(HWND window) {
-    char name[8] = "";
-    GetClassNameA(window, name, sizeof name);
-    return lstrcmpiA(name, "Edit") == 0;
-}
-
 // The system tells the pane of a button press over one of its controls before
 // the control sees it (and a button takes the focus).
 void onParentNotify(HWND pane, WPARAM wParam) {
     HeaderPaneState* state = stateOf(pane);
     if (!state || LOWORD(wParam) != WM_LBUTTONDOWN) return;
     HWND focus = GetFocus();
-    state->focusBeforeClick = focus && focus != pane && !IsChild(pane, focus) ? focus : nullptr;
-    state->selectionStart = state->selectionEnd = 0;
-    if (state->focusBeforeClick && isEditField(focus))
-        SendMessageA(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&state->selectionStart),
-                     reinterpret_cast<LPARAM>(&state->selectionEnd));
+    state->focusBeforeClick = saveFocus(focus != pane && !IsChild(pane, focus) ? focus : nullptr);
 }
 
 // The header's controls are for the mouse only: after a click on one, the
@@ -200,13 +190,10 @@ void onParentNotify(HWND pane, WPARAM wParam) {
 void giveFocusBack(HWND pane, WPARAM wParam) {
     HeaderPaneState* state = stateOf(pane);
     if (!state || (wParam != kLinkLabel && wParam != kSaveButton && wParam != kHideBox)) return;
-    HWND back = state->focusBeforeClick;
-    state->focusBeforeClick = nullptr;
+    SavedFocus back = state->focusBeforeClick;
+    state->focusBeforeClick = SavedFocus{nullptr, 0, 0};
     HWND focus = GetFocus();
-    if (!back || !IsWindow(back) || (focus != pane && !IsChild(pane, focus))) return;
-    SetFocus(back);
-    // Taking the focus selects a field's whole text; the next key would replace it.
-    if (isEditField(back)) SendMessageA(back, EM_SETSEL, state->selectionStart, state->selectionEnd);
+    if (focus == pane || IsChild(pane, focus)) returnFocus(back);
 }
 
 INT_PTR onCtlColorStatic(HWND pane, HDC dc, HWND control) {

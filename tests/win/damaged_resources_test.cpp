@@ -209,4 +209,19 @@ TEST_F(DamagedResources, AMediumOutsideTheImageCannotBeLoaded) {
     closeAndExpectExit(&player, window);
 }
 
+// Reading a quiz back out of an executable (vexal-pack's extraction) stops with
+// an error instead of copying past the end of the file.
+TEST_F(DamagedResources, ReadingBackADamagedExecutableFails) {
+    quiz_.kind = static_cast<int32_t>(QuizKind::Image);
+    addQuestions(1);
+    std::string exe = work_ + "\\drapeaux.exe";
+    writeDamagedQuiz(quiz_, {{"IMG", 401, solidGif(26, 20, 200, 30, 30)}},
+                     {{"IMG", 401, ResourceEntryField::Size, kSizeBit}}, exe);
+    std::vector<QuizResource> read;
+    std::string error;
+    EXPECT_FALSE(readQuizExecutable(exe.c_str(), &read, &error));
+    EXPECT_NE(error.find("IMG 401"), std::string::npos) << error;
+    EXPECT_TRUE(read.empty());
+}
+
 }  // namespace

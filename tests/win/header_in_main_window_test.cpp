@@ -192,4 +192,28 @@ TEST_F(HeaderInMainWindow, AClickInTheHeaderGivesTheFocusBackToTheAnswerField) {
     SetCurrentDirectoryA(previous);
 }
 
+// Leaving the window for another program and coming back gives the answer
+// field its focus and caret again (DefWindowProc would focus the window itself).
+TEST_F(HeaderInMainWindow, ComingBackToTheWindowGivesTheFocusBackToTheAnswerField) {
+    build(QuizKind::Text);
+    HWND other = CreateWindowExA(WS_EX_TOPMOST, "Static", "ailleurs", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetWindowTextA(field_, "MARS");
+    SetFocus(field_);
+    SendMessageA(field_, EM_SETSEL, 2, 2);
+    SetForegroundWindow(other);
+    settle();
+    ASSERT_EQ(GetActiveWindow(), other);
+    SetForegroundWindow(window_);
+    settle();
+    ASSERT_EQ(GetActiveWindow(), window_);
+    EXPECT_EQ(GetFocus(), field_);
+    SendMessageA(GetFocus(), WM_CHAR, 'X', 1);
+    char text[16] = "";
+    GetWindowTextA(field_, text, sizeof text);
+    EXPECT_STREQ(text, "MAXRS");
+    DestroyWindow(other);
+}
+
 }  // namespace
