@@ -17,8 +17,10 @@
 namespace {
 
 constexpr DWORD kPatience = 30000;
-constexpr uint32_t kSizeBit = 1u << 19;     // half a megabyte more than there is
-constexpr uint32_t kAddressBit = 1u << 24;  // 16 MB beyond the data
+// One bit flipped in a directory entry: 16 MB more or further than a quiz
+// executable of about a megabyte holds.
+constexpr uint32_t kSizeBit = 1u << 24;
+constexpr uint32_t kAddressBit = 1u << 24;
 
 struct Damage {
     const char* type;  // "" for RT_RCDATA
