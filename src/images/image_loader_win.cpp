@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "images/png_bitmap_win.h"
+#include "quizdata/module_resource_win.h"
 #include "shell/scoped_win.h"
 
 namespace {
@@ -65,14 +66,12 @@ HBITMAP loadPicture(const void* bytes, size_t length) {
 HBITMAP loadImage(HMODULE module, int number, const char* typeName, int boxWidth, int boxHeight) {
     // Resource numbers are 16-bit; 0 would be no name at all.
     if (number <= 0 || number > 0xFFFF) return nullptr;
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(number), typeName);
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    if (!loaded) return loadPngResource(module, number, boxWidth, boxHeight);
-    const void* bytes = LockResource(loaded);
-    DWORD length = SizeofResource(module, found);
-    HBITMAP picture = bytes ? decodePicture(static_cast<const uint8_t*>(bytes), length, number > kLastPlainNumber)
-                            : nullptr;
-    FreeResource(loaded);
+    ModuleResource found = findModuleResource(module, MAKEINTRESOURCEA(number), typeName);
+    if (found.status == ResourceStatus::Missing) return loadPngResource(module, number, boxWidth, boxHeight);
+    // One that reaches outside the module is as undecodable as damaged bytes.
+    if (found.status != ResourceStatus::Found) return nullptr;
+    HBITMAP picture = decodePicture(found.bytes, found.size, number > kLastPlainNumber);
+    FreeResource(found.loaded);
     return fitBitmap(picture, boxWidth, boxHeight);
 }
 

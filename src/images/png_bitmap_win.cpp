@@ -3,6 +3,7 @@
 
 #include "images/image_loader_win.h"
 #include "images/png_rows.h"
+#include "quizdata/module_resource_win.h"
 #include "shell/scoped_win.h"
 
 namespace {
@@ -22,22 +23,21 @@ bool loadPngFromResource(PngDecoder* decoder, HMODULE module, int number) {
         return false;
     }
     // Resource numbers are 16-bit; 0 would be no name at all.
-    HRSRC found = number > 0 && number <= 0xFFFF
-                      ? FindResourceA(module, MAKEINTRESOURCEA(number), reinterpret_cast<LPCSTR>(RT_RCDATA))
-                      : nullptr;
-    if (!found) {
+    ModuleResource found{ResourceStatus::Missing, nullptr, 0, nullptr};
+    if (number > 0 && number <= 0xFFFF) {
+        found = findModuleResource(module, MAKEINTRESOURCEA(number), reinterpret_cast<LPCSTR>(RT_RCDATA));
+    }
+    if (found.status == ResourceStatus::Missing) {
         decoder->error = PngError::ResourceMissing;
         return false;
     }
-    HGLOBAL loaded = LoadResource(module, found);
-    DWORD size = loaded ? SizeofResource(module, found) : 0;
-    const uint8_t* bytes = size ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
-    if (!bytes) {
+    // Unreadable also when it reaches outside the module.
+    if (found.status != ResourceStatus::Found || found.size == 0) {
         decoder->error = PngError::ResourceUnreadable;
         return false;
     }
     // The resource stays mapped for the life of the process: borrowed, not copied.
-    return loadPngFromMemory(decoder, bytes, size);
+    return loadPngFromMemory(decoder, found.bytes, found.size);
 }
 
 HBITMAP createPngBitmap(PngDecoder* decoder) {

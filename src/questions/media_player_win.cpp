@@ -9,6 +9,7 @@
 
 #include "questions/media_extension.h"
 #include "questions/pane_control_ids.h"
+#include "quizdata/module_resource_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
 
@@ -93,16 +94,16 @@ void showLoadError(int mediaType) {
 // Writes the media resource `number` to the current media file. 1 when the
 // file holds the whole resource, 0 otherwise (missing resource: silently).
 int extractMedia(const Quiz* quiz, int number, int mediaType) {
-    HRSRC found = FindResourceA(resourceModule, MAKEINTRESOURCEA(number), "IMG");
-    if (!found) return 0;
-    DWORD size = SizeofResource(resourceModule, found);
-    HGLOBAL loaded = LoadResource(resourceModule, found);
-    if (!loaded) {
+    // One that reaches outside the module cannot be loaded either.
+    ModuleResource found = findModuleResource(resourceModule, MAKEINTRESOURCEA(number), "IMG");
+    if (found.status == ResourceStatus::Missing) return 0;
+    if (found.status != ResourceStatus::Found) {
         showLoadError(mediaType);
         return 0;
     }
-    const void* bytes = LockResource(loaded);
-    if (!bytes) return 0;
+    const uint8_t* bytes = found.bytes;
+    DWORD size = found.size;
+    HGLOBAL loaded = found.loaded;
     const char* extension = mediaExtension(static_cast<const uint8_t*>(bytes), size);
     int length = snprintf(media.currentMediaFile, sizeof media.currentMediaFile, "%svexal%d.%s",
                           quiz->mediaDir, number, extension);

@@ -3,20 +3,18 @@
 #include "quizdata/package_resources_win.h"
 
 #include "quizdata/credit_block.h"
+#include "quizdata/module_resource_win.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_reader.h"
 
 namespace {
 
-// A resource that cannot be found or locked counts as missing (size 0).
+// A resource that cannot be found or locked, or that reaches outside the
+// module, counts as missing (size 0).
 ByteSpan findPatchResource(HMODULE module, int number) {
-    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(number), "PATCH");
-    if (!resource) return ByteSpan{nullptr, 0};
-    DWORD size = SizeofResource(module, resource);
-    HGLOBAL loaded = LoadResource(module, resource);
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes || size == 0) return ByteSpan{nullptr, 0};
-    return ByteSpan{static_cast<const uint8_t*>(bytes), size};
+    ModuleResource found = findModuleResource(module, MAKEINTRESOURCEA(number), "PATCH");
+    if (found.status != ResourceStatus::Found || found.size == 0) return ByteSpan{nullptr, 0};
+    return ByteSpan{found.bytes, found.size};
 }
 
 }  // namespace

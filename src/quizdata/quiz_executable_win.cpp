@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "quizdata/module_resource_win.h"
+
 namespace {
 
 std::string systemMessage(DWORD code) {
@@ -71,18 +73,16 @@ struct Collector {
 BOOL CALLBACK collectResource(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
     Collector* c = reinterpret_cast<Collector*>(param);
     if (!IS_INTRESOURCE(name)) return TRUE;  // quiz resources are numbered; others are not ours
-    HRSRC found = FindResourceA(module, name, type);
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const uint8_t* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
-    DWORD size = found ? SizeofResource(module, found) : 0;
+    ModuleResource found = findModuleResource(module, name, type);
     QuizResource r;
     r.typeName = c->typeName;
     r.number = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
-    if (!bytes && size > 0) {
-        c->error = "cannot load resource " + describe(r) + ": " + systemMessage(GetLastError());
+    if (found.status != ResourceStatus::Found) {
+        // Also a directory entry whose size or address reaches outside the file.
+        c->error = "cannot load resource " + describe(r) + ": the executable is damaged";
         return FALSE;
     }
-    if (size > 0) r.bytes.assign(bytes, bytes + size);
+    if (found.size > 0) r.bytes.assign(found.bytes, found.bytes + found.size);
     c->out->push_back(std::move(r));
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include "questions/picture_hiding_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "shell/focus_return_win.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr int kHandCursor = 1003;
 struct HeaderPaneState {
     HBRUSH headerBrush;
     HFONT linkFont;
+    SavedFocus focusBeforeClick;  // where the keyboard was when a click in the pane began
 };
 
 HeaderPaneState* stateOf(HWND pane) {
@@ -62,9 +64,7 @@ const ControlSpec kControls[] = {
     {kSaveButton, "button", 0, 666, 25, 55, 18, FontKind::Gui},
     {kExplanation, "Static", 0, 110, 19, 490, 27, FontKind::Gui},
     {kTitle, "Static", 0, 110, 3, 190, 18, FontKind::Title},
-    // No wrapping: where the system's font is wider than 36 pixels for it, the
-    // caption is clipped to " Code" instead of wrapping down to a lone ":".
-    {kCodeCaption, "Static", SS_LEFTNOWORDWRAP, 7, 29, 36, 15, FontKind::Gui},
+    {kCodeCaption, "Static", 0, 7, 29, 36, 15, FontKind::Gui},
     {kScore, "Static", SS_CENTER, 10, 1, 80, 20, FontKind::Score},
     {kCodeField, "edit", ES_READONLY, 44, 29, 53, 16, FontKind::Gui},
     {kScoreRule, "Static", WS_BORDER, 0, 26, 100, 1, FontKind::None},
@@ -100,7 +100,7 @@ HWND createControl(HWND pane, const ControlSpec& entry, const char* text) {
 }
 
 BOOL onInitDialog(HWND pane) {
-    HeaderPaneState* state = new HeaderPaneState{nullptr, nullptr};
+    HeaderPaneState* state = new HeaderPaneState{nullptr, nullptr, SavedFocus{nullptr, 0, 0}};
     SetWindowLongPtrA(pane, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     const Quiz* quiz = theQuiz;
     if (!quiz) return TRUE;
@@ -176,6 +176,26 @@ void onCommand(WPARAM wParam) {
     }
 }
 
+// The system tells the pane of a button press over one of its controls before
+// the control sees it (and a button takes the focus).
+void onParentNotify(HWND pane, WPARAM wParam) {
+    HeaderPaneState* state = stateOf(pane);
+    if (!state || LOWORD(wParam) != WM_LBUTTONDOWN) return;
+    HWND focus = GetFocus();
+    state->focusBeforeClick = saveFocus(focus != pane && !IsChild(pane, focus) ? focus : nullptr);
+}
+
+// The header's controls are for the mouse only: after a click on one, the
+// keyboard goes back to the answer field that had it, so typing goes on there.
+void giveFocusBack(HWND pane, WPARAM wParam) {
+    HeaderPaneState* state = stateOf(pane);
+    if (!state || (wParam != kLinkLabel && wParam != kSaveButton && wParam != kHideBox)) return;
+    SavedFocus back = state->focusBeforeClick;
+    state->focusBeforeClick = SavedFocus{nullptr, 0, 0};
+    HWND focus = GetFocus();
+    if (focus == pane || IsChild(pane, focus)) returnFocus(back);
+}
+
 INT_PTR onCtlColorStatic(HWND pane, HDC dc, HWND control) {
     HeaderPaneState* state = stateOf(pane);
     int id = GetDlgCtrlID(control);
@@ -238,6 +258,10 @@ INT_PTR CALLBACK headerPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM l
         return FALSE;
     case WM_COMMAND:
         onCommand(wParam);
+        giveFocusBack(pane, wParam);
+        return FALSE;
+    case WM_PARENTNOTIFY:
+        onParentNotify(pane, wParam);
         return FALSE;
     case WM_CTLCOLORDLG:
         return onCtlColorDialog(pane);

@@ -5,6 +5,7 @@
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "shell/focus_return_win.h"
 
 const char kMainWindowClass[] = "Vexal";
 
@@ -43,12 +44,26 @@ void forwardWheel(HWND questionPane, WPARAM wParam) {
 static HWND headerPaneOf() { return theQuiz ? theQuiz->headerPane : nullptr; }
 static HWND questionPaneOf() { return theQuiz ? theQuiz->questionPane : nullptr; }
 
+// Where the focus was when the window was last left (GWLP_USERDATA).
+static SavedFocus* focusWhenLeft(HWND window) {
+    return reinterpret_cast<SavedFocus*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
 static void onCreate(HWND window) {
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new SavedFocus{nullptr, 0, 0}));
     RECT client;
     GetClientRect(window, &client);
     createGuiLabel(window, theQuiz ? theQuiz->creditCaption : "", 720, client.bottom - 16, 140, 15,
                    kCreditCaptionId);
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_QUESTION)));
+}
+
+// The window does not clip its children, so erasing the strip that growing
+// uncovers paints over the controls just moved into it (the caption label, the
+// header's right-hand controls). Those are drawn again after that erase.
+static void repaintMovedControls(HWND window) {
+    RedrawWindow(headerPaneOf(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    InvalidateRect(GetDlgItem(window, kCreditCaptionId), nullptr, TRUE);
 }
 
 static void onSize(HWND window, WPARAM kind, int width, int height) {
@@ -57,6 +72,7 @@ static void onSize(HWND window, WPARAM kind, int width, int height) {
     SetWindowPos(headerPaneOf(), nullptr, 5, 2, width - 11, 49, SWP_NOZORDER);
     SetWindowPos(GetDlgItem(window, kCreditCaptionId), HWND_TOP, width - 145, height - 16, 150, 15,
                  SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    repaintMovedControls(window);
 }
 
 void layOutMainWindow(HWND window) {
@@ -87,6 +103,26 @@ static void onEndSession(BOOL ending) {
     if (ending && theQuiz) saveAnswers(theQuiz);
 }
 
+// DefWindowProc gives a window that becomes active again the focus itself,
+// where typing goes nowhere; the answer field that had it gets it back instead.
+static bool onActivate(HWND window, WPARAM wParam) {
+    SavedFocus* saved = focusWhenLeft(window);
+    if (!saved) return false;
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        *saved = saveFocus(IsChild(window, focus) ? focus : nullptr);
+        return false;
+    }
+    if (HIWORD(wParam) || !saved->window || !IsChild(window, saved->window)) return false;  // minimised, or none
+    returnFocus(*saved);
+    return true;
+}
+
+static void onNcDestroy(HWND window) {
+    delete focusWhenLeft(window);
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+}
+
 static LRESULT onCtlColorStatic(HDC dc, HWND control) {
     if (GetDlgCtrlID(control) != kCreditCaptionId) return 0;
     SetBkColor(dc, kCaptionColour);
@@ -107,6 +143,12 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
         onDestroy();
         return 0;
+    case WM_ACTIVATE:
+        if (onActivate(window, wParam)) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_NCDESTROY:
+        onNcDestroy(window);
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:

@@ -83,8 +83,7 @@ TEST_F(HeaderPane, ControlsHoldTheQuizTextsAndFonts) {
     EXPECT_EQ(SendDlgItemMessageA(pane_, 33, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_TRUE(GetWindowLongA(GetDlgItem(pane_, 30), GWL_STYLE) & ES_READONLY);
     EXPECT_TRUE(GetWindowLongA(GetDlgItem(pane_, 24), GWL_STYLE) & SS_NOTIFY);
-    // " Code :" is clipped, never wrapped, where the font is too wide for its 36 pixels.
-    EXPECT_EQ(GetWindowLongA(GetDlgItem(pane_, 31), GWL_STYLE) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(pane_, 31), GWL_STYLE) & SS_TYPEMASK, SS_LEFT);
 
     auto fontOf = [&](int id) { return reinterpret_cast<HFONT>(SendDlgItemMessageA(pane_, id, WM_GETFONT, 0, 0)); };
     EXPECT_EQ(fontOf(29), quiz_->titleFont);
@@ -99,6 +98,63 @@ TEST_F(HeaderPane, ControlsHoldTheQuizTextsAndFonts) {
     HCURSOR hand = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1003));
     ASSERT_NE(hand, nullptr);
     EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(GetDlgItem(pane_, 24), GCLP_HCURSOR)), hand);
+}
+
+// The face a control's font really gets, and its cell height.
+struct RealFace {
+    std::string family;
+    LONG height;
+};
+
+RealFace realFace(HWND control, HFONT font) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, font);
+    RealFace face{"", 0};
+    char name[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof name, name);
+    face.family = name;
+    // A substituted face ("MS Shell Dlg") reports the name asked for; the
+    // outline metrics name the font behind it.
+    char buffer[1024];
+    if (GetOutlineTextMetricsA(dc, sizeof buffer, reinterpret_cast<OUTLINETEXTMETRICA*>(buffer))) {
+        auto* metrics = reinterpret_cast<OUTLINETEXTMETRICA*>(buffer);
+        face.family = buffer + reinterpret_cast<UINT_PTR>(metrics->otmpFamilyName);
+    }
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    face.height = tm.tmHeight;
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return face;
+}
+
+// The pane's own font is the template's 8-point MS Sans Serif and the stock GUI
+// font is Tahoma (GetStockObject: "The default font is Tahoma"), both 13
+// pixels high as Windows gives them; Wine has them only with its own fonts.
+// In that font " Code :" fits its caption on one line.
+TEST_F(HeaderPane, FontsAreTheFacesWindowsGives) {
+    build(QuizKind::Image, 900);
+    RealFace dialog = realFace(pane_, reinterpret_cast<HFONT>(SendMessageA(pane_, WM_GETFONT, 0, 0)));
+    EXPECT_EQ(dialog.family, "MS Sans Serif");
+    EXPECT_EQ(dialog.height, 13);
+    for (int id : {25, 26, 27, 28, 30, 31, 33}) {
+        HWND control = GetDlgItem(pane_, id);
+        RealFace gui = realFace(control, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+        EXPECT_EQ(gui.family, "Tahoma") << "control " << id;
+        EXPECT_EQ(gui.height, 13) << "control " << id;
+    }
+    HWND caption = GetDlgItem(pane_, 31);
+    RECT client;
+    GetClientRect(caption, &client);
+    HDC dc = GetDC(caption);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(caption, WM_GETFONT, 0, 0)));
+    RECT oneLine = client, wrapped = client;
+    DrawTextA(dc, " Code :", -1, &oneLine, DT_SINGLELINE | DT_CALCRECT);
+    DrawTextA(dc, " Code :", -1, &wrapped, DT_WORDBREAK | DT_CALCRECT);  // as the Static draws it
+    SelectObject(dc, old);
+    ReleaseDC(caption, dc);
+    EXPECT_LE(oneLine.right - oneLine.left, client.right) << "wider than its caption";
+    EXPECT_EQ(wrapped.bottom - wrapped.top, oneLine.bottom - oneLine.top) << "wraps onto a second line";
 }
 
 TEST_F(HeaderPane, LayoutFollowsThePaneWidth) {

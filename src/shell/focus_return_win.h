@@ -1,0 +1,15 @@
+// Where the keyboard focus was, to give it back after something took it: an
+// answer field selects its whole text when it takes the focus, so its caret or
+// selection is kept too, or the next key typed would replace the answer.
+#pragma once
+
+#include <windows.h>
+
+struct SavedFocus {
+    HWND window;  // null: nothing to give back
+    DWORD selectionStart, selectionEnd;  // when `window` is an edit field
+};
+
+SavedFocus saveFocus(HWND focus);
+// Gives the focus back to a window that still exists, with its selection.
+void returnFocus(const SavedFocus& saved);
