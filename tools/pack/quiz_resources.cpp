@@ -5,6 +5,8 @@
 
 #include "file_formats.h"
 #include "file_io.h"
+#include "images/picture_fit.h"
+#include "picture_preparation.h"
 #include "png_check.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_writer.h"
@@ -16,11 +18,16 @@ namespace {
 constexpr int kPictureBase = 400;
 constexpr int kAnswerPictureBase = 10400;
 
+// A file name worth reading: given, and not refused by the source reader.
+bool usable(const SourceValue& name) { return name.given() && !name.faulty && !name.value.empty(); }
+
 class ResourceMaker {
 public:
-    ResourceMaker(const QuizSource& source, const std::string& sourcePath, std::vector<QuizResource>* out,
-                  std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes)
-        : source_(source), sourcePath_(sourcePath), out_(out), errors_(errors), notes_(notes) {}
+    ResourceMaker(const QuizSource& source, const std::string& sourcePath, const ResourceOptions& options,
+                  std::vector<QuizResource>* out, std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes,
+                  std::vector<SourceMessage>* warnings, std::vector<PictureReport>* pictures)
+        : source_(source), sourcePath_(sourcePath), options_(options), out_(out), errors_(errors), notes_(notes),
+          warnings_(warnings), pictures_(pictures) {}
 
     bool make();
 
@@ -30,14 +37,19 @@ private:
         failed_ = true;
     }
     bool load(const SourceValue& name, std::vector<uint8_t>* bytes);
-    void addPicture(const SourceValue& name, int number, bool answer);
+    // The size the player shows the picture at, {0, 0} when it failed.
+    PictureSize addPicture(int question, const SourceValue& name, int number, bool answer);
     void addMedia(const SourceValue& name, int number);
+    void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
 
     const QuizSource& source_;
     const std::string& sourcePath_;
+    const ResourceOptions& options_;
     std::vector<QuizResource>* out_;
     std::vector<SourceMessage>* errors_;
     std::vector<SourceMessage>* notes_;
+    std::vector<SourceMessage>* warnings_;
+    std::vector<PictureReport>* pictures_;
     bool failed_ = false;
     size_t total_ = 0;  // bytes of the files read so far
 };
@@ -55,25 +67,55 @@ bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes) {
     return true;
 }
 
-void ResourceMaker::addPicture(const SourceValue& name, int number, bool answer) {
+PictureSize ResourceMaker::addPicture(int question, const SourceValue& name, int number, bool answer) {
     std::vector<uint8_t> bytes;
-    if (!load(name, &bytes)) return;
-    PictureFormat format = pictureFormat(bytes.data(), bytes.size());
-    if (format == PictureFormat::Unknown) {
-        error(name, "\"" + name.value + "\" is not a JPEG, GIF or PNG picture (judged by its content)");
-        return;
+    if (!load(name, &bytes)) return {0, 0};
+    PictureReport report;
+    report.question = question;
+    report.answer = answer;
+    report.name = name;
+    std::string why;
+    const int box = options_.preparePictures ? kPlayerPictureBox : 0;
+    if (!preparePicture(bytes.data(), bytes.size(), box, &report.prepared, &why)) {
+        error(name, "\"" + name.value + "\": " + why);
+        return {0, 0};
     }
+    bytes.swap(report.prepared.bytes);
+    const PictureFormat format = report.prepared.format;
+    // Not known when the original was kept without decoding it.
+    const PictureSize original = report.prepared.originalSize;
+    const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPlayerPictureBox,
+                                                                  kPlayerPictureBox)
+                                                 : PictureSize{0, 0};
+    if (format == PictureFormat::Png && !checkPngPicture(bytes.data(), bytes.size(), &why)) {
+        error(name, "\"" + name.value + "\" is a PNG picture the player cannot show: " + why);
+        return {0, 0};
+    }
+    if (pictures_) pictures_->push_back(std::move(report));
     if (format == PictureFormat::Png) {
-        std::string why;
-        if (!checkPngPicture(bytes.data(), bytes.size(), &why)) {
-            error(name, "\"" + name.value + "\" is a PNG picture the player cannot show: " + why);
-            return;
-        }
         out_->push_back({"", number, std::move(bytes)});
-        return;
+    } else {
+        if (answer) swapNibbles(&bytes);
+        out_->push_back({"IMG", number, std::move(bytes)});
     }
-    if (answer) swapNibbles(&bytes);
-    out_->push_back({"IMG", number, std::move(bytes)});
+    return shown;
+}
+
+// The player shows an answer picture in the box made for the question picture
+// (SS_CENTERIMAGE, the question picture's size), so what sticks out is cut off.
+void ResourceMaker::warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer) {
+    if (!warnings_) return;
+    const int wide = answer.width - question.width, high = answer.height - question.height;
+    if (wide <= 0 && high <= 0) return;
+    std::string cut;
+    if (wide > 0) cut = std::to_string(wide) + " pixels of its width";
+    if (high > 0) cut += (cut.empty() ? "" : " and ") + std::to_string(high) + " pixels of its height";
+    warnings_->push_back(
+        {source_.fileName, name.line, name.field,
+         "the player shows this answer picture at " + std::to_string(answer.width) + "x" +
+             std::to_string(answer.height) + " in the " + std::to_string(question.width) + "x" +
+             std::to_string(question.height) + " box of its question picture, which cuts off " + cut +
+             "; give both pictures the same proportions"});
 }
 
 void ResourceMaker::addMedia(const SourceValue& name, int number) {
@@ -92,10 +134,12 @@ void ResourceMaker::addMedia(const SourceValue& name, int number) {
 
 bool ResourceMaker::make() {
     Quiz quiz;
-    fillQuiz(source_, &quiz);
     std::vector<uint8_t> package, codes;
     std::string why;
-    if (!writeQuizPackage(&quiz, packageKey, &package, &why)) {
+    if (!options_.filesOnly) fillQuiz(source_, &quiz);
+    if (options_.filesOnly) {
+        // no packages: the source has errors of its own
+    } else if (!writeQuizPackage(&quiz, packageKey, &package, &why)) {
         error(SourceValue(), "the quiz package cannot be written: " + why);
     } else if (!writeCodesPackage(&quiz, packageKey, &codes, &why)) {
         error(SourceValue(), "the codes package cannot be written: " + why);
@@ -103,12 +147,17 @@ bool ResourceMaker::make() {
         out_->push_back({"PATCH", 104, std::move(package)});
         out_->push_back({"PATCH", 105, std::move(codes)});
     }
+    const bool answerPicturesShown = source_.kind == QuizKind::Image &&
+                                     (source_.revealMode == RevealMode::AnswerPicture ||
+                                      source_.revealMode == RevealMode::ExplanationAndPicture);
     int n = 0;
     for (const SourceQuestion& q : source_.questions) {
-        ++n;
-        if (q.picture.given()) addPicture(q.picture, kPictureBase + n, false);
-        if (q.answerPicture.given()) addPicture(q.answerPicture, kAnswerPictureBase + n, true);
-        if (q.media.given()) addMedia(q.media, kPictureBase + n);
+        if (++n > kMaxQuestions) break;  // reported by the source reader
+        PictureSize question = {0, 0}, answer = {0, 0};
+        if (usable(q.picture)) question = addPicture(n, q.picture, kPictureBase + n, false);
+        if (usable(q.answerPicture)) answer = addPicture(n, q.answerPicture, kAnswerPictureBase + n, true);
+        if (usable(q.media)) addMedia(q.media, kPictureBase + n);
+        if (answerPicturesShown && question.width > 0 && answer.width > 0) warnOfClipping(q.answerPicture, question, answer);
     }
     if (failed_) out_->clear();
     return !failed_;
@@ -146,8 +195,10 @@ void fillQuiz(const QuizSource& source, Quiz* quiz) {
 }
 
 bool makeQuizResources(const QuizSource& source, const std::string& sourcePath, std::vector<QuizResource>* resources,
-                       std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes) {
+                       std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes,
+                       const ResourceOptions& options, std::vector<SourceMessage>* warnings,
+                       std::vector<PictureReport>* pictures) {
     resources->clear();
-    ResourceMaker maker(source, sourcePath, resources, errors, notes);
+    ResourceMaker maker(source, sourcePath, options, resources, errors, notes, warnings, pictures);
     return maker.make();
 }

@@ -344,12 +344,14 @@ void SourceParser::takeFileName(int line, const std::string& key, const std::str
     for (unsigned char c : value) {
         if (c < 0x20 && c != '\t') {
             error(line, key, "the file name contains the control character " + describeCodePoint(c));
+            into->faulty = true;
             return;
         }
     }
     if (value.empty()) {
         error(line, key, "no file name given");
     } else if (classifyPath(value) == PathKind::DriveRelative) {
+        into->faulty = true;
         error(line, key, "\"" + value + "\" depends on the current folder of drive " + value.substr(0, 2) +
                              "; write " + value.substr(0, 2) + "\\... or a path relative to the quiz source");
     }

@@ -2,7 +2,7 @@
 // extracts the source of a quiz executable. The player travels inside this
 // program as the RCDATA resource "PLAYER" and is copied out for every build.
 //
-//   vexal-pack build SOURCE [-o QUIZ.exe]
+//   vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]
 //   vexal-pack check SOURCE
 //   vexal-pack extract QUIZ.exe [-o FOLDER] [--force]
 #include <windows.h>
@@ -26,7 +26,10 @@ constexpr size_t kMaxExecutableSize = 512u << 20;
 
 const char kUsage[] =
     "usage:\n"
-    "  vexal-pack build SOURCE [-o QUIZ.exe]        make the quiz executable (default: SOURCE with .exe)\n"
+    "  vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]\n"
+    "                                               make the quiz executable (default: SOURCE with .exe);\n"
+    "                                               pictures larger than the player shows them are\n"
+    "                                               scaled down, unless --keep-pictures\n"
     "  vexal-pack check SOURCE                      check the source and its files, make nothing\n"
     "  vexal-pack extract QUIZ.exe [-o FOLDER] [--force]\n"
     "                                               write the quiz's source and files into FOLDER\n"
@@ -102,6 +105,7 @@ struct Arguments {
     std::vector<std::string> inputs;
     std::string output;
     bool force = false;
+    bool keepPictures = false;
     std::string problem;
 };
 
@@ -120,6 +124,8 @@ Arguments parseArguments() {
             else a.output = args[++i];
         } else if (s == "--force") {
             a.force = true;
+        } else if (s == "--keep-pictures") {
+            a.keepPictures = true;
         } else if (s == "-h" || s == "--help" || s == "help") {
             a.command = "help";
         } else if (s.size() > 1 && s[0] == '-') {
@@ -133,8 +139,10 @@ Arguments parseArguments() {
     return a;
 }
 
-// Reads and checks a source and makes its resources; prints every message.
-bool prepareQuiz(const std::string& sourcePath, std::vector<QuizResource>* resources, QuizSource* source) {
+// Reads and checks a source and makes its resources; prints every message. The
+// files are judged even when the text has errors, so one pass shows them all.
+bool prepareQuiz(const std::string& sourcePath, const ResourceOptions& options, std::vector<QuizResource>* resources,
+                 QuizSource* source, std::vector<PictureReport>* pictures) {
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readWholeFile(sourcePath, kMaxSourceSize, &bytes, &why)) {
@@ -144,7 +152,10 @@ bool prepareQuiz(const std::string& sourcePath, std::vector<QuizResource>* resou
     std::vector<SourceMessage> errors, warnings, notes;
     std::string text(bytes.begin(), bytes.end());
     bool ok = parseQuizSource(sourcePath, text, source, &errors, &warnings);
-    if (ok) ok = makeQuizResources(*source, sourcePath, resources, &errors, &notes);
+    ResourceOptions files = options;
+    files.filesOnly = !ok;
+    ok = makeQuizResources(*source, sourcePath, resources, &errors, &notes, files, &warnings, pictures) && ok;
+    if (!ok) resources->clear();
     printMessages(errors, "error: ");
     printMessages(warnings, "warning: ");
     printMessages(notes, "note: ");
@@ -217,6 +228,19 @@ bool writePlayerCopy(std::string* path) {
     return true;
 }
 
+// One line per picture, what was done to it, then the totals.
+void printPictureSummary(const std::vector<PictureReport>& pictures) {
+    size_t before = 0, after = 0;
+    for (const PictureReport& p : pictures) {
+        std::printf("  question %d, %s %s: %s\n", p.question, p.answer ? "answer picture" : "picture",
+                    p.name.value.c_str(), describePreparedPicture(p.prepared).c_str());
+        before += p.prepared.originalBytes;
+        after += p.prepared.preparedBytes;
+    }
+    if (!pictures.empty())
+        std::printf("  pictures: %s -> %s\n", describeByteCount(before).c_str(), describeByteCount(after).c_str());
+}
+
 int buildCommand(const Arguments& a) {
     if (a.inputs.size() != 1) {
         std::fprintf(stderr, "vexal-pack: build takes one quiz source\n%s", kUsage);
@@ -226,7 +250,10 @@ int buildCommand(const Arguments& a) {
     std::string output = a.output.empty() ? replaceExtension(sourcePath, ".exe") : a.output;
     std::vector<QuizResource> resources;
     QuizSource source;
-    if (!prepareQuiz(sourcePath, &resources, &source) || !outputIsSafe(output, sourcePath, source)) {
+    ResourceOptions options;
+    options.preparePictures = !a.keepPictures;
+    std::vector<PictureReport> pictures;
+    if (!prepareQuiz(sourcePath, options, &resources, &source, &pictures) || !outputIsSafe(output, sourcePath, source)) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
@@ -241,6 +268,7 @@ int buildCommand(const Arguments& a) {
     std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
                 kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
+    printPictureSummary(pictures);
     return 0;
 }
 
@@ -251,7 +279,7 @@ int checkCommand(const Arguments& a) {
     }
     std::vector<QuizResource> resources;
     QuizSource source;
-    if (!prepareQuiz(a.inputs[0], &resources, &source)) return 1;
+    if (!prepareQuiz(a.inputs[0], ResourceOptions(), &resources, &source, nullptr)) return 1;
     std::printf("%s: fine: %d question%s, %s quiz, reveal mode \"%s\"\n", a.inputs[0].c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
                 kindName(source.kind), revealWord(source.revealMode));
