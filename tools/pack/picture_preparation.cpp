@@ -125,13 +125,13 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
     switch (decodePicturePixels(bytes, size, &pixels)) {
     case DecodeStatus::Ok: break;
     case DecodeStatus::NotAPicture:
-        *why = "not a picture this system can read (JPEG, GIF, PNG, BMP, TIFF ...), judged by its content";
+        *why = "is not a picture this system can read (JPEG, GIF, PNG, BMP, TIFF ...), judged by its content";
         return false;
     case DecodeStatus::Damaged:
-        *why = std::string("a damaged ") + name + " picture: its pixels cannot be read";
+        *why = std::string("is a damaged ") + name + " picture: its pixels cannot be read";
         return false;
     case DecodeStatus::TooLarge:
-        *why = std::string("a ") + name + " picture of more than " + std::to_string(kMaxPicturePixels / 1000000) +
+        *why = std::string("is a ") + name + " picture of more than " + std::to_string(kMaxPicturePixels / 1000000) +
                " million pixels, too large to prepare";
         return false;
     }
@@ -148,12 +148,12 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
     bool png = suitsPng(pixels.rgba.data(), pixels.width, pixels.height);
     PicturePixels scaled;
     if (smaller && !scale(pixels, target, &scaled)) {
-        *why = "the picture could not be scaled";
+        *why = "could not be scaled";
         return false;
     }
     const PicturePixels& result = smaller ? scaled : pixels;
     if (!encode(result, png, &out->bytes)) {
-        *why = "the prepared picture could not be written";
+        *why = "could not be written again once prepared";
         out->bytes.clear();
         return false;
     }

@@ -49,8 +49,9 @@ struct PreparedPicture {
 PictureSize preparedPictureSize(int width, int height, int box);
 
 // Prepares the `size` bytes of a picture file for a box of box x box pixels.
-// Returns false with `why` (replaced) when no decoder takes it or it is too
-// large to decode (kMaxPicturePixels); `out` is then left empty.
+// Returns false with `why` (replaced; to follow the file's name: "is a damaged
+// JPEG picture ...") when no decoder takes it or it is too large to decode
+// (kMaxPicturePixels); `out` is then left empty.
 bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture* out, std::string* why);
 
 // "4000x3000 JPEG, 4.1 MB -> 260x195 JPEG, 21 KB", "kept: 260x195 PNG, 12 KB".

@@ -18,6 +18,29 @@ namespace {
 constexpr int kPictureBase = 400;
 constexpr int kAnswerPictureBase = 10400;
 
+const char* mediaName(MediaFormat format) {
+    switch (format) {
+    case MediaFormat::Mp3: return "an MP3 sound";
+    case MediaFormat::Wav: return "a WAV sound";
+    case MediaFormat::Avi: return "an AVI film";
+    case MediaFormat::Wmv: return "a WMV film or WMA sound";
+    case MediaFormat::Mpeg: return "an MPEG film";
+    default: return "a media file";
+    }
+}
+
+// Text, judged by the first bytes: no NUL, nothing below a space but tabs and
+// line ends.
+bool looksLikeText(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return false;
+    const size_t n = std::min<size_t>(bytes.size(), 512);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
 // A file name worth reading: given, and not refused by the source reader.
 bool usable(const SourceValue& name) { return name.given() && !name.faulty && !name.value.empty(); }
 
@@ -75,9 +98,24 @@ PictureSize ResourceMaker::addPicture(int question, const SourceValue& name, int
     report.answer = answer;
     report.name = name;
     std::string why;
+    const MediaFormat media = mediaFormat(bytes.data(), bytes.size());
+    if (media != MediaFormat::Unknown) {
+        error(name, "\"" + name.value + "\" is " + mediaName(media) + ", not a picture (judged by its content)");
+        return {0, 0};
+    }
+    if (looksLikeText(bytes)) {
+        error(name, "\"" + name.value + "\" is a text file, not a picture (judged by its content)");
+        return {0, 0};
+    }
+    // The player's decoder has the more telling word on a PNG it refuses.
+    if (pictureFormat(bytes.data(), bytes.size()) == PictureFormat::Png &&
+        !checkPngPicture(bytes.data(), bytes.size(), &why)) {
+        error(name, "\"" + name.value + "\" is a PNG picture the player cannot show: " + why);
+        return {0, 0};
+    }
     const int box = options_.preparePictures ? kPlayerPictureBox : 0;
     if (!preparePicture(bytes.data(), bytes.size(), box, &report.prepared, &why)) {
-        error(name, "\"" + name.value + "\": " + why);
+        error(name, "\"" + name.value + "\" " + why);
         return {0, 0};
     }
     bytes.swap(report.prepared.bytes);
@@ -122,7 +160,11 @@ void ResourceMaker::addMedia(const SourceValue& name, int number) {
     std::vector<uint8_t> bytes;
     if (!load(name, &bytes)) return;
     if (mediaFormat(bytes.data(), bytes.size()) == MediaFormat::Unknown) {
-        error(name, "\"" + name.value + "\" is not an MP3, WAV, AVI, WMV or MPEG file (judged by its content)");
+        const PictureFormat picture = pictureFormat(bytes.data(), bytes.size());
+        std::string what = picture != PictureFormat::Unknown ? std::string(" (a picture)")
+                           : looksLikeText(bytes)            ? " (a text file)"
+                                                             : "";
+        error(name, "\"" + name.value + "\" is not an MP3, WAV, AVI, WMV or MPEG file" + what + " (judged by its content)");
         return;
     }
     if (addId3TagIfNeeded(&bytes)) {
