@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "images/image_loader_win.h"
 #include "quizdata/quiz_executable_win.h"
 #include "support/win_test_support.h"
 
@@ -338,6 +339,133 @@ TEST_F(VexalPack, AnswerPicturesAreRevealed) {
     EXPECT_TRUE(quiz.boxes().empty());
 }
 
+// Photograph-like pixels: gradients and grain, 3 bytes each (blue, green, red).
+std::string photoPixels(int w, int h) {
+    std::string bgr(static_cast<size_t>(w) * h * 3, '\0');
+    uint32_t seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            int grain = static_cast<int>(seed >> 28);
+            char* p = &bgr[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = static_cast<char>((x * 200 / w + grain) & 0xFF);
+            p[1] = static_cast<char>((y * 200 / h + grain) & 0xFF);
+            p[2] = static_cast<char>(((x + y) * 100 / (w + h) + 80 + grain) & 0xFF);
+        }
+    return bgr;
+}
+
+std::string little(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// A 24-bit BMP file, rows bottom-up and padded to 4 bytes.
+std::string bmpFile(int w, int h) {
+    const std::string bgr = photoPixels(w, h);
+    const int stride = (w * 3 + 3) / 4 * 4;
+    std::string rows;
+    for (int y = h - 1; y >= 0; --y) rows += bgr.substr(static_cast<size_t>(y) * w * 3, w * 3) + std::string(stride - w * 3, '\0');
+    return "BM" + little(54 + static_cast<uint32_t>(rows.size()), 4) + little(0, 4) + little(54, 4) + little(40, 4) +
+           little(w, 4) + little(h, 4) + little(1, 2) + little(24, 2) + little(0, 4) +
+           little(static_cast<uint32_t>(rows.size()), 4) + little(2835, 4) + little(2835, 4) + little(0, 4) +
+           little(0, 4) + rows;
+}
+
+// An uncompressed RGB TIFF file (little-endian, one strip).
+std::string tiffFile(int w, int h) {
+    std::string rgb = photoPixels(w, h);
+    for (size_t i = 0; i < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
+    const uint32_t ifd = 8 + static_cast<uint32_t>(rgb.size()), bits = ifd + 2 + 9 * 12 + 4;
+    auto entry = [](int tag, int type, uint32_t count, uint32_t value) {
+        return little(tag, 2) + little(type, 2) + little(count, 4) + little(value, 4);
+    };
+    return "II*" + std::string(1, '\0') + little(ifd, 4) + rgb + little(9, 2) + entry(256, 4, 1, w) +
+           entry(257, 4, 1, h) + entry(258, 3, 3, bits) + entry(259, 3, 1, 1) + entry(262, 3, 1, 2) +
+           entry(273, 4, 1, 8) + entry(277, 3, 1, 3) + entry(278, 4, 1, h) +
+           entry(279, 4, 1, static_cast<uint32_t>(rgb.size())) + little(0, 4) + little(8, 2) + little(8, 2) +
+           little(8, 2);
+}
+
+// The size of the picture a JPEG or GIF resource holds, as the player decodes it.
+SIZE decodedSize(const std::vector<uint8_t>& bytes) {
+    SIZE size = {0, 0};
+    HBITMAP bitmap = loadPicture(bytes.data(), bytes.size());
+    BITMAP info;
+    if (bitmap && GetObjectA(bitmap, sizeof info, &info)) size = {info.bmWidth, info.bmHeight};
+    if (bitmap) DeleteObject(bitmap);
+    return size;
+}
+
+// Phone-sized pictures are scaled down to the size the player shows them at, so
+// it shows them 1:1; BMP and TIFF are converted; small pictures are kept byte
+// for byte; --keep-pictures keeps the originals; extract then build gives the
+// same quiz again.
+TEST_F(VexalPack, LargePicturesArePreparedToTheSizeThePlayerShows) {
+    const std::string dir = scratchDir();
+    writeFile(dir + "photo.bmp", bmpFile(1600, 1200));
+    writeFile(dir + "photo.tif", tiffFile(600, 800));
+    const std::string france = readFile(examplePath("drapeaux/images/france.jpg"));
+    writeFile(dir + "france.jpg", france);
+    writeFile(dir + "photos.quiz",
+              "titre: Photos\ntype: image\nr\xC3\xA9v\xC3\xA9lation: image\n\n"
+              "image: photo.bmp\nimage r\xC3\xA9ponse: photo.tif\nr\xC3\xA9ponse: un\n\n"
+              "image: france.jpg\nr\xC3\xA9ponse: deux\n");
+    const Example photos = {"photos", "", "Photos", 2, 1, 1};
+    PackRun r = runPack("build " + inQuotes(dir + "photos.quiz") + " -o " + inQuotes(builtExample(photos)));
+    ASSERT_EQ(r.exitCode, 0u) << r.err;
+    const char* said[] = {
+        "question 1, picture photo.bmp: 1600x1200 BMP, 5.8 MB -> 260x195 JPEG, ",
+        "question 1, answer picture photo.tif: 600x800 TIFF, 1.4 MB -> 195x260 JPEG, ",
+        "question 2, picture france.jpg: kept: ",
+    };
+    for (const char* s : said) EXPECT_NE(r.out.find(s), std::string::npos) << "want \"" << s << "\", have\n" << r.out;
+    EXPECT_NE(r.err.find("photos.quiz:6: image r\xC3\xA9ponse: the player shows this answer picture at 195x260 in the "
+                         "260x195 box of its question picture, which cuts off 65 pixels of its height"),
+              std::string::npos)
+        << r.err;
+
+    std::vector<QuizResource> got = resourcesOf(builtExample(photos));
+    const QuizResource* picture = find(got, "IMG", 401);
+    const QuizResource* answer = find(got, "IMG", 10401);
+    const QuizResource* kept = find(got, "IMG", 402);
+    ASSERT_TRUE(picture && answer && kept);
+    SIZE size = decodedSize(picture->bytes);
+    EXPECT_TRUE(size.cx == 260 && size.cy == 195) << size.cx << "x" << size.cy;
+    size = decodedSize(swapped(answer->bytes));
+    EXPECT_TRUE(size.cx == 195 && size.cy == 260) << size.cx << "x" << size.cy;
+    EXPECT_TRUE(kept->bytes == bytesOf(france));
+    {
+        RunningQuiz quiz(photos);
+        ASSERT_NE(quiz.main(), nullptr);
+        // The picture box takes its bitmap's size (the bitmap itself belongs to the player's process).
+        HWND box = findControl(quiz.main(), 9901);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        RECT r = {};
+        GetWindowRect(box, &r);
+        EXPECT_TRUE(r.right - r.left == 260 && r.bottom - r.top == 195) << r.right - r.left << "x" << r.bottom - r.top;
+        EXPECT_TRUE(quiz.boxes().empty());
+    }
+
+    const std::string folder = dir + "photos_extracted";
+    ASSERT_EQ(runPack("extract " + inQuotes(builtExample(photos)) + " -o " + inQuotes(folder) + " --force").exitCode, 0u);
+    PackRun again = runPack("build " + inQuotes(folder + "\\photos.quiz") + " -o " + inQuotes(dir + "photos_again.exe"));
+    ASSERT_EQ(again.exitCode, 0u) << again.err;
+    EXPECT_NE(again.out.find("question 1, picture question01.jpg: kept: 260x195 JPEG"), std::string::npos) << again.out;
+    std::vector<QuizResource> rebuilt = resourcesOf(dir + "photos_again.exe");
+    ASSERT_EQ(rebuilt.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(rebuilt[i].bytes == got[i].bytes) << got[i].number;
+
+    PackRun original = runPack("build " + inQuotes(dir + "photos.quiz") + " -o " + inQuotes(dir + "photos_kept.exe") +
+                               " --keep-pictures");
+    ASSERT_EQ(original.exitCode, 0u) << original.err;
+    EXPECT_NE(original.out.find("picture photo.bmp: 1600x1200 BMP, 5.8 MB -> 1600x1200 JPEG"), std::string::npos)
+        << original.out;
+    EXPECT_NE(original.out.find("picture france.jpg: kept: "), std::string::npos) << original.out;
+}
+
 TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     std::string dir = scratchDir() + "bad\\";
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -359,9 +487,11 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     const Case cases[] = {
         {"missing file", head + "type: image\n\nimage: nowhere.jpg\nr\xC3\xA9ponse: r\n", ":4: image: cannot open"},
         {"picture that is none", head + "type: image\n\nimage: words.png\nr\xC3\xA9ponse: r\n",
-         ":4: image: \"words.png\" is not a JPEG, GIF or PNG picture"},
+         ":4: image: \"words.png\" is a text file, not a picture"},
         {"answer picture that is none", head + "type: image\n\nimage: real.png\nimage r\xC3\xA9ponse: words.png\nr\xC3\xA9ponse: r\n",
-         ":5: image r\xC3\xA9ponse: \"words.png\" is not a JPEG, GIF or PNG picture"},
+         ":5: image r\xC3\xA9ponse: \"words.png\" is a text file, not a picture"},
+        {"a sound as a picture", head + "type: image\n\nimage: real.wav\nr\xC3\xA9ponse: r\n",
+         ":4: image: \"real.wav\" is a WAV sound, not a picture"},
         {"PNG the player cannot show", head + "type: image\n\nimage: cgbi.png\nr\xC3\xA9ponse: r\n",
          ":4: image: \"cgbi.png\" is a PNG picture the player cannot show: it holds the chunk \"CgBI\""},
         {"answer too long for a picture quiz's field", head + "type: image\n\nimage: real.png\nr\xC3\xA9ponse: " + std::string(41, 'x') + "\n",
