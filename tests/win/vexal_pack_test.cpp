@@ -503,7 +503,7 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
         {"| in a text", head + "\nquestion: a|b\nanswer: a\n", ":3: question: contains '|'"},
         {"text over 259 bytes", head + "\nquestion: " + std::string(260, 'x') + "\nanswer: a\n", ":3: question: is 260 bytes long"},
         {"not in code page 1252", head + "\nquestion: \xCE\xA9?\nanswer: a\n", ":3: question: the character '\xCE\xA9' (U+03A9) cannot be written"},
-        {"explanations missing", head + "reveal: 2\n\nquestion: q\nanswer: a\n", ":4: explication (explanation): question 1 has no explanation"},
+        {"explanations missing", head + "type: image\nreveal: 2\n\nimage: real.png\nanswer: a\n", ":5: explication (explanation): question 1 has no explanation"},
     };
     for (const Case& c : cases) {
         std::string source = dir + "bad.quiz", output = dir + "bad.exe";

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "code_field_win.h"
 #include "file_io.h"
+#include "quiz_check.h"
 #include "quiz_extract.h"
 #include "quiz_resources.h"
 #include "quiz_source.h"
@@ -96,10 +98,6 @@ const char* kindName(QuizKind kind) {
     }
 }
 
-void printMessages(const std::vector<SourceMessage>& messages, const char* kind) {
-    for (const SourceMessage& m : messages) std::fprintf(stderr, "%s%s\n", kind, formatSourceMessage(m).c_str());
-}
-
 struct Arguments {
     std::string command;
     std::vector<std::string> inputs;
@@ -139,27 +137,22 @@ Arguments parseArguments() {
     return a;
 }
 
-// Reads and checks a source and makes its resources; prints every message. The
-// files are judged even when the text has errors, so one pass shows them all.
-bool prepareQuiz(const std::string& sourcePath, const ResourceOptions& options, std::vector<QuizResource>* resources,
-                 QuizSource* source, std::vector<PictureReport>* pictures) {
+// Reads and checks a source and its files and makes its resources; prints
+// every problem, all found in one pass.
+bool prepareQuiz(const std::string& sourcePath, const ResourceOptions& options, QuizCheck* check) {
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readWholeFile(sourcePath, kMaxSourceSize, &bytes, &why)) {
         std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
         return false;
     }
-    std::vector<SourceMessage> errors, warnings, notes;
-    std::string text(bytes.begin(), bytes.end());
-    bool ok = parseQuizSource(sourcePath, text, source, &errors, &warnings);
-    ResourceOptions files = options;
-    files.filesOnly = !ok;
-    ok = makeQuizResources(*source, sourcePath, resources, &errors, &notes, files, &warnings, pictures) && ok;
-    if (!ok) resources->clear();
-    printMessages(errors, "error: ");
-    printMessages(warnings, "warning: ");
-    printMessages(notes, "note: ");
-    return ok;
+    QuizCheckOptions checking;
+    checking.resources = options;
+    checking.codeFieldWidth = codeFieldTextWidth();
+    checking.codeTextWidth = codeTextWidth;
+    checkQuiz(sourcePath, std::string(bytes.begin(), bytes.end()), checking, check);
+    for (const QuizProblem& p : check->problems) std::fprintf(stderr, "%s\n", formatQuizProblem(p).c_str());
+    return check->ok;
 }
 
 // Refuses outputs that would destroy what the user made: the source or one of
@@ -248,12 +241,12 @@ int buildCommand(const Arguments& a) {
     }
     const std::string& sourcePath = a.inputs[0];
     std::string output = a.output.empty() ? replaceExtension(sourcePath, ".exe") : a.output;
-    std::vector<QuizResource> resources;
-    QuizSource source;
     ResourceOptions options;
     options.preparePictures = !a.keepPictures;
-    std::vector<PictureReport> pictures;
-    if (!prepareQuiz(sourcePath, options, &resources, &source, &pictures) || !outputIsSafe(output, sourcePath, source)) {
+    QuizCheck check;
+    const QuizSource& source = check.source;
+    const std::vector<QuizResource>& resources = check.resources;
+    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source)) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
@@ -268,7 +261,7 @@ int buildCommand(const Arguments& a) {
     std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
                 kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
-    printPictureSummary(pictures);
+    printPictureSummary(check.pictures);
     return 0;
 }
 
@@ -277,9 +270,9 @@ int checkCommand(const Arguments& a) {
         std::fprintf(stderr, "vexal-pack: check takes one quiz source and no -o\n%s", kUsage);
         return 2;
     }
-    std::vector<QuizResource> resources;
-    QuizSource source;
-    if (!prepareQuiz(a.inputs[0], ResourceOptions(), &resources, &source, nullptr)) return 1;
+    QuizCheck check;
+    const QuizSource& source = check.source;
+    if (!prepareQuiz(a.inputs[0], ResourceOptions(), &check)) return 1;
     std::printf("%s: fine: %d question%s, %s quiz, reveal mode \"%s\"\n", a.inputs[0].c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
                 kindName(source.kind), revealWord(source.revealMode));

@@ -18,7 +18,7 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {"examples/capitales/capitales.quiz", QuizKind::Text, RevealMode::Explanation, 12, 1},
+    {"examples/capitales/capitales.quiz", QuizKind::Text, RevealMode::Nothing, 12, 1},
     {"examples/drapeaux/drapeaux.quiz", QuizKind::Image, RevealMode::ExplanationAndPicture, 6, 1},
     {"examples/mots/mots.quiz", QuizKind::Audio, RevealMode::AllAtEnd, 6, 1},
     {"examples/formes/formes.quiz", QuizKind::Video, RevealMode::Nothing, 6, 2},
