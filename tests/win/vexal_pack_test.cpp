@@ -466,6 +466,94 @@ TEST_F(VexalPack, LargePicturesArePreparedToTheSizeThePlayerShows) {
     EXPECT_NE(original.out.find("picture france.jpg: kept: "), std::string::npos) << original.out;
 }
 
+// The fenced examples of docs/quiz-source.md, in order.
+std::vector<std::string> documentationExamples() {
+    std::string doc = readFile(std::string(VEXAL_SOURCE_DIR) + "\\docs\\quiz-source.md");
+    std::vector<std::string> blocks;
+    for (size_t at = doc.find("\n```\n"); at != std::string::npos; at = doc.find("\n```\n", at)) {
+        size_t end = doc.find("\n```\n", at + 5);
+        if (end == std::string::npos) break;
+        blocks.push_back(doc.substr(at + 5, end - at - 4));
+        at = end + 5;
+    }
+    return blocks;
+}
+
+// The pane-client rectangle of a control.
+RECT rectIn(HWND pane, HWND control) {
+    RECT r = {};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The docs' examples build without a warning and play: the text quiz with two
+// answers per question, and the picture quiz on the flags sample's pictures.
+// With two answers, the second verdict of the text quiz lies partly outside the
+// window at its default size, as the docs say.
+TEST_F(VexalPack, DocumentationExamplesBuildAndPlay) {
+    std::vector<std::string> blocks = documentationExamples();
+    ASSERT_EQ(blocks.size(), 2u);
+    const std::string dir = scratchDir() + "docs\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "images").c_str(), nullptr);
+    for (const char* f : {"france.jpg", "france-nom.png", "italie.gif", "italie-nom.jpg"})
+        writeFile(dir + "images\\" + f, readFile(examplePath((std::string("drapeaux/images/") + f).c_str())));
+    const Example examples[] = {{"doc1", "", "Capitales", 3, 2, 0}, {"doc2", "", "Drapeaux", 2, 2, 1}};
+    for (int i = 0; i < 2; ++i) {
+        const Example& e = examples[i];
+        SCOPED_TRACE(e.name);
+        writeFile(dir + e.name + ".quiz", blocks[i]);
+        PackRun r = runPack("build " + inQuotes(dir + e.name + ".quiz") + " -o " + inQuotes(builtExample(e)));
+        ASSERT_EQ(r.exitCode, 0u) << r.err;
+        EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+        RunningQuiz quiz(e);
+        ASSERT_NE(quiz.main(), nullptr);
+        EXPECT_EQ(textOf(quiz.main()), e.title);
+        quiz.answer(1, "France");
+        quiz.answer(2, "Paris");
+        EXPECT_EQ(textOf(findControl(quiz.main(), 5001)), "BRAVO");
+        EXPECT_EQ(textOf(findControl(quiz.main(), 5002)), "BRAVO");
+        EXPECT_EQ(textOf(findControl(quiz.main(), 32)), " 1 / " + std::to_string(e.questions));
+        if (e.kind == 0) {
+            HWND verdict = findControl(quiz.main(), 5002);
+            HWND pane = GetParent(verdict);
+            RECT client = {};
+            GetClientRect(pane, &client);
+            RECT r = rectIn(pane, verdict);
+            EXPECT_GT(r.right, client.right) << "the second verdict ends at x " << r.right << " in a pane "
+                                             << client.right << " wide";
+        } else {
+            EXPECT_TRUE(IsWindowVisible(findControl(quiz.main(), 8001))) << "explanation 1";
+            EXPECT_EQ(textOf(findControl(quiz.main(), 8001)), "Bleu, blanc, rouge depuis 1794.");
+        }
+        EXPECT_TRUE(quiz.boxes().empty());
+    }
+}
+
+// Text errors and file problems come out of one check, and a misspelt field
+// gives its nearest name and nothing that follows from it.
+TEST(VexalPackErrors, OneCheckShowsEveryProblem) {
+    std::string dir = scratchDir() + "every\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    writeFile(dir + "words.jpg", "just some words");
+    writeFile(dir + "every.quiz", "titre: t\ntype: image\n\nimage: gone.jpg\nr\xC3\xA9ponce: a\n\n"
+                                  "image: words.jpg\nr\xC3\xA9ponse: \xCE\xA9\xCE\xB1\n");
+    PackRun check = runPack("check " + inQuotes(dir + "every.quiz"));
+    EXPECT_EQ(check.exitCode, 1u);
+    const std::string source = dir + "every.quiz";
+    const std::string want[] = {
+        "error: " + source + ":5: r\xC3\xA9ponce: unknown field; did you mean \"r\xC3\xA9ponse\"?",
+        "error: " + source + ":8: r\xC3\xA9ponse: the characters '\xCE\xA9' (U+03A9) and '\xCE\xB1' (U+03B1) cannot be written",
+        "error: " + source + ":4: image: cannot open",
+        "error: " + source + ":7: image: \"words.jpg\" is a text file, not a picture",
+    };
+    size_t lines = 0;
+    for (char c : check.err) lines += c == '\n';
+    EXPECT_EQ(lines, 4u) << check.err;
+    for (const std::string& w : want) EXPECT_NE(check.err.find(w), std::string::npos) << "want " << w << "\nhave\n" << check.err;
+}
+
 TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     std::string dir = scratchDir() + "bad\\";
     CreateDirectoryA(dir.c_str(), nullptr);
