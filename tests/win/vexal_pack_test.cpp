@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -622,6 +624,33 @@ TEST(VexalPackWarnings, ExplanationsTheRevealModeLeavesOutStillBuild) {
     EXPECT_TRUE(exists(output));
     PackRun check = runPack("check " + inQuotes(source));
     EXPECT_EQ(check.exitCode, 0u) << check.err;
+}
+
+// A code is measured with the header's own font against its code field: a long
+// one is warned of with what the player would show of it; a short one is not.
+TEST(VexalPackWarnings, CodesWiderThanTheHeadersFieldAreMeasured) {
+    std::string dir = scratchDir() + "codes\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string source = dir + "codes.quiz";
+    writeFile(source, "titre: t\n\nquestion: q\nr\xC3\xA9ponse: a\ncode: AB\n\n"
+                      "question: q\nr\xC3\xA9ponse: b\ncode: Tout est trouv\xC3\xA9, bravo !\n");
+    PackRun check = runPack("check " + inQuotes(source));
+    EXPECT_EQ(check.exitCode, 0u) << check.err;
+    EXPECT_EQ(check.err.find(":5: code:"), std::string::npos) << check.err;
+    const std::string want = "warning: " + source + ":9: code: the header's code field shows ";
+    const size_t at = check.err.find(want);
+    ASSERT_NE(at, std::string::npos) << check.err;
+    int field = 0, width = 0;
+    char shown[64] = "";
+    ASSERT_EQ(std::sscanf(check.err.c_str() + at + want.size(),
+                          "%d pixels of text and this code is %d pixels wide at its font, so the player shows only \"%63[^\"]",
+                          &field, &width, shown), 3) << check.err;
+    // The measure of the field itself: the header's 53 pixels less the edit control's margins.
+    EXPECT_GT(field, 30);
+    EXPECT_LE(field, 53);
+    EXPECT_GT(width, field);
+    EXPECT_EQ(std::string("Tout est trouv\xC3\xA9, bravo !").compare(0, std::strlen(shown), shown), 0) << shown;
+    EXPECT_LT(std::strlen(shown), 12u) << shown;
 }
 
 TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {
