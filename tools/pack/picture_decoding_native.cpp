@@ -7,6 +7,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
+#define STBI_NO_FAILURE_STRINGS  // its failure reason is a global, and pictures are decoded on several threads
 #include "stb_image.h"
 
 DecodeStatus decodePicturePixels(const uint8_t* bytes, size_t size, PicturePixels* out) {

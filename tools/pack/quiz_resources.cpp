@@ -2,6 +2,8 @@
 #include "quiz_resources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "file_formats.h"
 #include "file_io.h"
@@ -41,6 +43,24 @@ bool looksLikeText(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// Pictures prepared at once, at most, and read ahead of their turn: each holds
+// its file and its decoded pixels (48 MB for 4000 x 3000) while it is prepared.
+constexpr unsigned kPreparingThreads = 4;
+constexpr size_t kPreparingBatch = 8;
+
+// One file of the quiz on its way to a resource.
+struct PictureItem {
+    int question;  // from 1
+    const SourceValue* name;
+    int number;  // its resource number
+    enum Kind { Picture, AnswerPicture, Media } kind;
+    bool loaded = false;
+    std::vector<uint8_t> bytes;
+    bool ok = false;  // pictures: prepared
+    PreparedPicture prepared;
+    std::string why;  // why not
+};
+
 // A file name worth reading: given, and not refused by the source reader.
 bool usable(const SourceValue& name) { return name.given() && !name.faulty && !name.value.empty(); }
 
@@ -59,10 +79,9 @@ private:
         errors_->push_back({source_.fileName, at.line, at.field, text});
         failed_ = true;
     }
-    bool load(const SourceValue& name, std::vector<uint8_t>* bytes);
-    // The size the player shows the picture at, {0, 0} when it failed.
-    PictureSize addPicture(int question, const SourceValue& name, int number, bool answer);
-    void addMedia(const SourceValue& name, int number);
+    bool load(const SourceValue& name, std::vector<uint8_t>* bytes, std::string* why);
+    PictureSize addPicture(PictureItem* item);
+    void addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes);
     void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
 
     const QuizSource& source_;
@@ -77,47 +96,80 @@ private:
     size_t total_ = 0;  // bytes of the files read so far
 };
 
-bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes) {
+bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes, std::string* why) {
     std::string path = resolveSourcePath(sourcePath_, name.value);
-    std::string why;
     size_t room = kMaxQuizFilesSize - std::min(total_, kMaxQuizFilesSize);
-    if (!readWholeFile(path, std::min(kMaxQuizFileSize, room), bytes, &why)) {
-        if (room < kMaxQuizFileSize) why += " (the quiz's files may add up to " + std::to_string(kMaxQuizFilesSize >> 20) + " MB)";
-        error(name, why);
+    if (!readWholeFile(path, std::min(kMaxQuizFileSize, room), bytes, why)) {
+        if (room < kMaxQuizFileSize) *why += " (the quiz's files may add up to " + std::to_string(kMaxQuizFilesSize >> 20) + " MB)";
         return false;
     }
     total_ += bytes->size();
     return true;
 }
 
-PictureSize ResourceMaker::addPicture(int question, const SourceValue& name, int number, bool answer) {
-    std::vector<uint8_t> bytes;
-    if (!load(name, &bytes)) return {0, 0};
-    PictureReport report;
-    report.question = question;
-    report.answer = answer;
-    report.name = name;
+// Judges and prepares one picture file read into `item->bytes`; touches nothing
+// else, so that several run at once. On failure `item->why` is the whole message.
+void preparePictureFile(PictureItem* item, bool preparePictures) {
+    const std::string named = "\"" + item->name->value + "\"";
+    const std::vector<uint8_t>& bytes = item->bytes;
     std::string why;
     const MediaFormat media = mediaFormat(bytes.data(), bytes.size());
     if (media != MediaFormat::Unknown) {
-        error(name, "\"" + name.value + "\" is " + mediaName(media) + ", not a picture (judged by its content)");
-        return {0, 0};
+        item->why = named + " is " + mediaName(media) + ", not a picture (judged by its content)";
+        return;
     }
     if (looksLikeText(bytes)) {
-        error(name, "\"" + name.value + "\" is a text file, not a picture (judged by its content)");
-        return {0, 0};
+        item->why = named + " is a text file, not a picture (judged by its content)";
+        return;
     }
     // The player's decoder has the more telling word on a PNG it refuses.
     if (pictureFormat(bytes.data(), bytes.size()) == PictureFormat::Png &&
         !checkPngPicture(bytes.data(), bytes.size(), &why)) {
-        error(name, "\"" + name.value + "\" is a PNG picture the player cannot show: " + why);
+        item->why = named + " is a PNG picture the player cannot show: " + why;
+        return;
+    }
+    const int box = preparePictures ? kPlayerPictureBox : 0;
+    if (!preparePicture(bytes.data(), bytes.size(), box, &item->prepared, &why)) {
+        item->why = named + " " + why;
+        return;
+    }
+    const std::vector<uint8_t>& made = item->prepared.bytes;
+    if (item->prepared.format == PictureFormat::Png && !checkPngPicture(made.data(), made.size(), &why)) {
+        item->why = named + " is a PNG picture the player cannot show: " + why;
+        return;
+    }
+    item->ok = true;
+}
+
+// Prepares the pictures of items [first, last) that were read, a few at once.
+void prepareAll(std::vector<PictureItem>* items, size_t first, size_t last, bool preparePictures) {
+    const unsigned workers = std::max(1u, std::min(kPreparingThreads, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next(first);
+    auto work = [&] {
+        for (size_t i = next++; i < last; i = next++) {
+            PictureItem& item = (*items)[i];
+            if (item.loaded && item.kind != PictureItem::Media) preparePictureFile(&item, preparePictures);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
+// The size the player shows the picture at, {0, 0} when it failed.
+PictureSize ResourceMaker::addPicture(PictureItem* item) {
+    if (!item->ok) {
+        error(*item->name, item->why);
         return {0, 0};
     }
-    const int box = options_.preparePictures ? kPlayerPictureBox : 0;
-    if (!preparePicture(bytes.data(), bytes.size(), box, &report.prepared, &why)) {
-        error(name, "\"" + name.value + "\" " + why);
-        return {0, 0};
-    }
+    const bool answer = item->kind == PictureItem::AnswerPicture;
+    PictureReport report;
+    report.question = item->question;
+    report.answer = answer;
+    report.name = *item->name;
+    report.prepared = std::move(item->prepared);
+    std::vector<uint8_t> bytes;
     bytes.swap(report.prepared.bytes);
     const PictureFormat format = report.prepared.format;
     // Not known when the original was kept without decoding it.
@@ -125,16 +177,12 @@ PictureSize ResourceMaker::addPicture(int question, const SourceValue& name, int
     const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPlayerPictureBox,
                                                                   kPlayerPictureBox)
                                                  : PictureSize{0, 0};
-    if (format == PictureFormat::Png && !checkPngPicture(bytes.data(), bytes.size(), &why)) {
-        error(name, "\"" + name.value + "\" is a PNG picture the player cannot show: " + why);
-        return {0, 0};
-    }
     if (pictures_) pictures_->push_back(std::move(report));
     if (format == PictureFormat::Png) {
-        out_->push_back({"", number, std::move(bytes)});
+        out_->push_back({"", item->number, std::move(bytes)});
     } else {
         if (answer) swapNibbles(&bytes);
-        out_->push_back({"IMG", number, std::move(bytes)});
+        out_->push_back({"IMG", item->number, std::move(bytes)});
     }
     return shown;
 }
@@ -156,9 +204,7 @@ void ResourceMaker::warnOfClipping(const SourceValue& name, PictureSize question
              "; give both pictures the same proportions"});
 }
 
-void ResourceMaker::addMedia(const SourceValue& name, int number) {
-    std::vector<uint8_t> bytes;
-    if (!load(name, &bytes)) return;
+void ResourceMaker::addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes) {
     if (mediaFormat(bytes.data(), bytes.size()) == MediaFormat::Unknown) {
         const PictureFormat picture = pictureFormat(bytes.data(), bytes.size());
         std::string what = picture != PictureFormat::Unknown ? std::string(" (a picture)")
@@ -192,14 +238,36 @@ bool ResourceMaker::make() {
     const bool answerPicturesShown = source_.kind == QuizKind::Image &&
                                      (source_.revealMode == RevealMode::AnswerPicture ||
                                       source_.revealMode == RevealMode::ExplanationAndPicture);
+    // Every file in the questions' order; the pictures of a batch are read in
+    // turn, prepared at once, then added in turn, so the resources and messages
+    // keep that order and only a batch of pictures is held at a time.
+    std::vector<PictureItem> items;
     int n = 0;
     for (const SourceQuestion& q : source_.questions) {
         if (++n > kMaxQuestions) break;  // reported by the source reader
-        PictureSize question = {0, 0}, answer = {0, 0};
-        if (usable(q.picture)) question = addPicture(n, q.picture, kPictureBase + n, false);
-        if (usable(q.answerPicture)) answer = addPicture(n, q.answerPicture, kAnswerPictureBase + n, true);
-        if (usable(q.media)) addMedia(q.media, kPictureBase + n);
-        if (answerPicturesShown && question.width > 0 && answer.width > 0) warnOfClipping(q.answerPicture, question, answer);
+        if (usable(q.picture)) items.push_back({n, &q.picture, kPictureBase + n, PictureItem::Picture});
+        if (usable(q.answerPicture))
+            items.push_back({n, &q.answerPicture, kAnswerPictureBase + n, PictureItem::AnswerPicture});
+        if (usable(q.media)) items.push_back({n, &q.media, kPictureBase + n, PictureItem::Media});
+    }
+    std::vector<PictureSize> questionShown(n + 1, PictureSize{0, 0}), answerShown(n + 1, PictureSize{0, 0});
+    for (size_t first = 0; first < items.size(); first += kPreparingBatch) {
+        const size_t last = std::min(items.size(), first + kPreparingBatch);
+        for (size_t i = first; i < last; ++i) items[i].loaded = load(*items[i].name, &items[i].bytes, &items[i].why);
+        prepareAll(&items, first, last, options_.preparePictures);
+        for (size_t i = first; i < last; ++i) {
+            PictureItem& item = items[i];
+            if (!item.loaded) error(*item.name, item.why);
+            else if (item.kind == PictureItem::Media) addMedia(*item.name, item.number, std::move(item.bytes));
+            else (item.kind == PictureItem::Picture ? questionShown : answerShown)[item.question] = addPicture(&item);
+            item = PictureItem{item.question, item.name, item.number, item.kind};  // its memory back
+        }
+    }
+    n = 0;
+    for (const SourceQuestion& q : source_.questions) {
+        if (++n > kMaxQuestions) break;
+        if (answerPicturesShown && questionShown[n].width > 0 && answerShown[n].width > 0)
+            warnOfClipping(q.answerPicture, questionShown[n], answerShown[n]);
     }
     if (failed_) out_->clear();
     return !failed_;
