@@ -478,6 +478,21 @@ std::vector<std::string> documentationExamples() {
         blocks.push_back(doc.substr(at + 5, end - at - 4));
         at = end + 5;
     }
+    // And the README's, indented in its list: from "titre:" to the first line
+    // neither blank nor indented as deep.
+    std::string readme = readFile(std::string(VEXAL_SOURCE_DIR) + "\\README.md");
+    const std::string indent = "       ";
+    std::string block;
+    for (size_t at = readme.find("\n" + indent + "titre:"); at != std::string::npos && at + 1 < readme.size();) {
+        size_t end = readme.find('\n', at + 1);
+        std::string line = readme.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, indent.size(), indent) == 0) block += line.substr(indent.size()) + "\n";
+        else if (line.empty()) block += "\n";
+        else break;
+        at = end;
+    }
+    blocks.push_back(block);
     return blocks;
 }
 
@@ -490,19 +505,22 @@ RECT rectIn(HWND pane, HWND control) {
 }
 
 // The docs' examples build without a warning and play: the text quiz with two
-// answers per question, and the picture quiz on the flags sample's pictures.
+// answers per question, the picture quiz on the flags sample's pictures, and
+// the README's.
 // With two answers, the second verdict of the text quiz lies partly outside the
 // window at its default size, as the docs say.
 TEST_F(VexalPack, DocumentationExamplesBuildAndPlay) {
     std::vector<std::string> blocks = documentationExamples();
-    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks.size(), 3u);
     const std::string dir = scratchDir() + "docs\\";
     CreateDirectoryA(dir.c_str(), nullptr);
     CreateDirectoryA((dir + "images").c_str(), nullptr);
     for (const char* f : {"france.jpg", "france-nom.png", "italie.gif", "italie-nom.jpg"})
         writeFile(dir + "images\\" + f, readFile(examplePath((std::string("drapeaux/images/") + f).c_str())));
-    const Example examples[] = {{"doc1", "", "Capitales", 3, 2, 0}, {"doc2", "", "Drapeaux", 2, 2, 1}};
-    for (int i = 0; i < 2; ++i) {
+    const Example examples[] = {{"doc1", "", "Capitales", 3, 2, 0},
+                                {"doc2", "", "Drapeaux", 2, 2, 1},
+                                {"readme", "", "Capitales d'Europe", 1, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
         const Example& e = examples[i];
         SCOPED_TRACE(e.name);
         writeFile(dir + e.name + ".quiz", blocks[i]);
@@ -512,12 +530,16 @@ TEST_F(VexalPack, DocumentationExamplesBuildAndPlay) {
         RunningQuiz quiz(e);
         ASSERT_NE(quiz.main(), nullptr);
         EXPECT_EQ(textOf(quiz.main()), e.title);
-        quiz.answer(1, "France");
-        quiz.answer(2, "Paris");
-        EXPECT_EQ(textOf(findControl(quiz.main(), 5001)), "BRAVO");
-        EXPECT_EQ(textOf(findControl(quiz.main(), 5002)), "BRAVO");
+        if (e.answers == 2) quiz.answer(1, "France");
+        quiz.answer(e.answers, "Paris");
+        for (int a = 1; a <= e.answers; ++a) EXPECT_EQ(textOf(findControl(quiz.main(), 5000 + a)), "BRAVO") << a;
         EXPECT_EQ(textOf(findControl(quiz.main(), 32)), " 1 / " + std::to_string(e.questions));
-        if (e.kind == 0) {
+        if (e.answers == 1) {
+            // An edit control of another process gives its text only to WM_GETTEXT.
+            char code[64] = "";
+            SendMessageA(findControl(quiz.main(), 30), WM_GETTEXT, sizeof code, reinterpret_cast<LPARAM>(code));
+            EXPECT_STREQ(code, "BRAVO") << "the code";
+        } else if (e.kind == 0) {
             HWND verdict = findControl(quiz.main(), 5002);
             HWND pane = GetParent(verdict);
             RECT client = {};
