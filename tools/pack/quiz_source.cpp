@@ -168,7 +168,7 @@ size_t editDistance(const std::string& a, const std::string& b) {
 // slip of the keyboard: at most 2 edits, and fewer than a third of the word.
 bool nearestField(const std::string& key, Field* field, std::string* spelling) {
     const std::string word = normaliseWord(key);
-    if (word.size() < 3) return false;
+    if (word.size() < 3 || word.size() > 40) return false;  // no field name is longer; and the table stays small
     size_t best = 3;
     for (const FieldName& f : kFieldNames) {
         forEachSpelling(f.names, [&](const std::string& name) {
