@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release benchmarks and prints their figures: inflate and PNG
 # decoding against their peers, LZW, the answer checker (native), then the
-# player's start-up and F1 propagation under Wine.
+# player's start-up and F1 propagation under Wine, then picture preparation
+# (bench/picture_preparation.sh: 96 photographs, several minutes).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -18,3 +19,5 @@ for b in startup_bench_win answer_propagation_bench_win; do
     echo "== $b (Wine)"
     scripts/xvfb-session.sh build/windows/wine-run "build/windows/$b.exe"
 done
+echo "== picture preparation (Wine)"
+scripts/xvfb-session.sh bench/picture_preparation.sh

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "images/picture_fit.h"
 #include "images/png_bitmap_win.h"
 #include "quizdata/module_resource_win.h"
 #include "shell/scoped_win.h"
@@ -82,15 +83,8 @@ HBITMAP fitBitmap(HBITMAP bitmap, int boxWidth, int boxHeight) {
     if (!GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return nullptr;
     const int width = info.bmWidth, height = info.bmHeight;
 
-    // 80-bit extended arithmetic, the height's quotient unless the width's is
-    // smaller; the products are truncated (45 x 50 gives 233 x 260).
-    long double byWidth = static_cast<long double>(boxWidth) / width;
-    long double byHeight = static_cast<long double>(boxHeight) / height;
-    long double scale = byHeight > byWidth ? byWidth : byHeight;
-    long double scaledWidth = width * scale, scaledHeight = height * scale;
-    // A sliver too thin for the box keeps one pixel instead of vanishing.
-    int newWidth = scaledWidth >= 1 ? static_cast<int>(scaledWidth) : 1;
-    int newHeight = scaledHeight >= 1 ? static_cast<int>(scaledHeight) : 1;
+    const PictureSize size = fitPictureSize(width, height, boxWidth, boxHeight);
+    const int newWidth = size.width, newHeight = size.height;
 
     ScopedScreenDC screen;
     ScopedMemoryDC from(screen.get()), to(screen.get());

@@ -66,7 +66,7 @@ const ControlSpec kControls[] = {
     {kTitle, "Static", 0, 110, 3, 190, 18, FontKind::Title},
     {kCodeCaption, "Static", 0, 7, 29, 36, 15, FontKind::Gui},
     {kScore, "Static", SS_CENTER, 10, 1, 80, 20, FontKind::Score},
-    {kCodeField, "edit", ES_READONLY, 44, 29, 53, 16, FontKind::Gui},
+    {kCodeField, "edit", kCodeFieldStyle, 44, 29, kCodeFieldWidth, kCodeFieldHeight, FontKind::Gui},
     {kScoreRule, "Static", WS_BORDER, 0, 26, 100, 1, FontKind::None},
     {kCodeRule, "Static", WS_BORDER, 100, 0, 1, 50, FontKind::None},
     {kLinkRule, "Static", WS_BORDER, 730, 0, 1, 50, FontKind::None},

@@ -4,6 +4,12 @@
 
 #include <windows.h>
 
+// The code field keeps this size and style whatever the window's size: a code
+// wider than it shows is clipped (vexal-pack measures codes against it).
+constexpr int kCodeFieldWidth = 53;
+constexpr int kCodeFieldHeight = 16;
+constexpr DWORD kCodeFieldStyle = ES_READONLY;
+
 INT_PTR CALLBACK headerPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Gives the link label its underlined font (owned by the pane, deleted with it)

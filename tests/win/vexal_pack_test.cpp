@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "images/image_loader_win.h"
 #include "quizdata/quiz_executable_win.h"
 #include "support/win_test_support.h"
 
@@ -338,6 +341,243 @@ TEST_F(VexalPack, AnswerPicturesAreRevealed) {
     EXPECT_TRUE(quiz.boxes().empty());
 }
 
+// Photograph-like pixels: gradients and grain, 3 bytes each (blue, green, red).
+std::string photoPixels(int w, int h) {
+    std::string bgr(static_cast<size_t>(w) * h * 3, '\0');
+    uint32_t seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            int grain = static_cast<int>(seed >> 28);
+            char* p = &bgr[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = static_cast<char>((x * 200 / w + grain) & 0xFF);
+            p[1] = static_cast<char>((y * 200 / h + grain) & 0xFF);
+            p[2] = static_cast<char>(((x + y) * 100 / (w + h) + 80 + grain) & 0xFF);
+        }
+    return bgr;
+}
+
+std::string little(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// A 24-bit BMP file, rows bottom-up and padded to 4 bytes.
+std::string bmpFile(int w, int h) {
+    const std::string bgr = photoPixels(w, h);
+    const int stride = (w * 3 + 3) / 4 * 4;
+    std::string rows;
+    for (int y = h - 1; y >= 0; --y) rows += bgr.substr(static_cast<size_t>(y) * w * 3, w * 3) + std::string(stride - w * 3, '\0');
+    return "BM" + little(54 + static_cast<uint32_t>(rows.size()), 4) + little(0, 4) + little(54, 4) + little(40, 4) +
+           little(w, 4) + little(h, 4) + little(1, 2) + little(24, 2) + little(0, 4) +
+           little(static_cast<uint32_t>(rows.size()), 4) + little(2835, 4) + little(2835, 4) + little(0, 4) +
+           little(0, 4) + rows;
+}
+
+// An uncompressed RGB TIFF file (little-endian, one strip).
+std::string tiffFile(int w, int h) {
+    std::string rgb = photoPixels(w, h);
+    for (size_t i = 0; i < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
+    const uint32_t ifd = 8 + static_cast<uint32_t>(rgb.size()), bits = ifd + 2 + 9 * 12 + 4;
+    auto entry = [](int tag, int type, uint32_t count, uint32_t value) {
+        return little(tag, 2) + little(type, 2) + little(count, 4) + little(value, 4);
+    };
+    return "II*" + std::string(1, '\0') + little(ifd, 4) + rgb + little(9, 2) + entry(256, 4, 1, w) +
+           entry(257, 4, 1, h) + entry(258, 3, 3, bits) + entry(259, 3, 1, 1) + entry(262, 3, 1, 2) +
+           entry(273, 4, 1, 8) + entry(277, 3, 1, 3) + entry(278, 4, 1, h) +
+           entry(279, 4, 1, static_cast<uint32_t>(rgb.size())) + little(0, 4) + little(8, 2) + little(8, 2) +
+           little(8, 2);
+}
+
+// The size of the picture a JPEG or GIF resource holds, as the player decodes it.
+SIZE decodedSize(const std::vector<uint8_t>& bytes) {
+    SIZE size = {0, 0};
+    HBITMAP bitmap = loadPicture(bytes.data(), bytes.size());
+    BITMAP info;
+    if (bitmap && GetObjectA(bitmap, sizeof info, &info)) size = {info.bmWidth, info.bmHeight};
+    if (bitmap) DeleteObject(bitmap);
+    return size;
+}
+
+// Phone-sized pictures are scaled down to the size the player shows them at, so
+// it shows them 1:1; BMP and TIFF are converted; small pictures are kept byte
+// for byte; --keep-pictures keeps the originals; extract then build gives the
+// same quiz again.
+TEST_F(VexalPack, LargePicturesArePreparedToTheSizeThePlayerShows) {
+    const std::string dir = scratchDir();
+    writeFile(dir + "photo.bmp", bmpFile(1600, 1200));
+    writeFile(dir + "photo.tif", tiffFile(600, 800));
+    const std::string france = readFile(examplePath("drapeaux/images/france.jpg"));
+    writeFile(dir + "france.jpg", france);
+    writeFile(dir + "photos.quiz",
+              "titre: Photos\ntype: image\nr\xC3\xA9v\xC3\xA9lation: image\n\n"
+              "image: photo.bmp\nimage r\xC3\xA9ponse: photo.tif\nr\xC3\xA9ponse: un\n\n"
+              "image: france.jpg\nr\xC3\xA9ponse: deux\n");
+    const Example photos = {"photos", "", "Photos", 2, 1, 1};
+    PackRun r = runPack("build " + inQuotes(dir + "photos.quiz") + " -o " + inQuotes(builtExample(photos)));
+    ASSERT_EQ(r.exitCode, 0u) << r.err;
+    const char* said[] = {
+        "question 1, picture photo.bmp: 1600x1200 BMP, 5.8 MB -> 260x195 JPEG, ",
+        "question 1, answer picture photo.tif: 600x800 TIFF, 1.4 MB -> 195x260 JPEG, ",
+        "question 2, picture france.jpg: kept: ",
+    };
+    for (const char* s : said) EXPECT_NE(r.out.find(s), std::string::npos) << "want \"" << s << "\", have\n" << r.out;
+    EXPECT_NE(r.err.find("photos.quiz:6: image r\xC3\xA9ponse: the player shows this answer picture at 195x260 in the "
+                         "260x195 box of its question picture, which cuts off 65 pixels of its height"),
+              std::string::npos)
+        << r.err;
+
+    std::vector<QuizResource> got = resourcesOf(builtExample(photos));
+    const QuizResource* picture = find(got, "IMG", 401);
+    const QuizResource* answer = find(got, "IMG", 10401);
+    const QuizResource* kept = find(got, "IMG", 402);
+    ASSERT_TRUE(picture && answer && kept);
+    SIZE size = decodedSize(picture->bytes);
+    EXPECT_TRUE(size.cx == 260 && size.cy == 195) << size.cx << "x" << size.cy;
+    size = decodedSize(swapped(answer->bytes));
+    EXPECT_TRUE(size.cx == 195 && size.cy == 260) << size.cx << "x" << size.cy;
+    EXPECT_TRUE(kept->bytes == bytesOf(france));
+    {
+        RunningQuiz quiz(photos);
+        ASSERT_NE(quiz.main(), nullptr);
+        // The picture box takes its bitmap's size (the bitmap itself belongs to the player's process).
+        HWND box = findControl(quiz.main(), 9901);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(SendMessageA(box, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        RECT r = {};
+        GetWindowRect(box, &r);
+        EXPECT_TRUE(r.right - r.left == 260 && r.bottom - r.top == 195) << r.right - r.left << "x" << r.bottom - r.top;
+        EXPECT_TRUE(quiz.boxes().empty());
+    }
+
+    const std::string folder = dir + "photos_extracted";
+    ASSERT_EQ(runPack("extract " + inQuotes(builtExample(photos)) + " -o " + inQuotes(folder) + " --force").exitCode, 0u);
+    PackRun again = runPack("build " + inQuotes(folder + "\\photos.quiz") + " -o " + inQuotes(dir + "photos_again.exe"));
+    ASSERT_EQ(again.exitCode, 0u) << again.err;
+    EXPECT_NE(again.out.find("question 1, picture question01.jpg: kept: 260x195 JPEG"), std::string::npos) << again.out;
+    std::vector<QuizResource> rebuilt = resourcesOf(dir + "photos_again.exe");
+    ASSERT_EQ(rebuilt.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(rebuilt[i].bytes == got[i].bytes) << got[i].number;
+
+    PackRun original = runPack("build " + inQuotes(dir + "photos.quiz") + " -o " + inQuotes(dir + "photos_kept.exe") +
+                               " --keep-pictures");
+    ASSERT_EQ(original.exitCode, 0u) << original.err;
+    EXPECT_NE(original.out.find("picture photo.bmp: 1600x1200 BMP, 5.8 MB -> 1600x1200 JPEG"), std::string::npos)
+        << original.out;
+    EXPECT_NE(original.out.find("picture france.jpg: kept: "), std::string::npos) << original.out;
+}
+
+// The fenced examples of docs/quiz-source.md, in order.
+std::vector<std::string> documentationExamples() {
+    std::string doc = readFile(std::string(VEXAL_SOURCE_DIR) + "\\docs\\quiz-source.md");
+    std::vector<std::string> blocks;
+    for (size_t at = doc.find("\n```\n"); at != std::string::npos; at = doc.find("\n```\n", at)) {
+        size_t end = doc.find("\n```\n", at + 5);
+        if (end == std::string::npos) break;
+        blocks.push_back(doc.substr(at + 5, end - at - 4));
+        at = end + 5;
+    }
+    // And the README's, indented in its list: from "titre:" to the first line
+    // neither blank nor indented as deep.
+    std::string readme = readFile(std::string(VEXAL_SOURCE_DIR) + "\\README.md");
+    const std::string indent = "       ";
+    std::string block;
+    for (size_t at = readme.find("\n" + indent + "titre:"); at != std::string::npos && at + 1 < readme.size();) {
+        size_t end = readme.find('\n', at + 1);
+        std::string line = readme.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, indent.size(), indent) == 0) block += line.substr(indent.size()) + "\n";
+        else if (line.empty()) block += "\n";
+        else break;
+        at = end;
+    }
+    blocks.push_back(block);
+    return blocks;
+}
+
+// The pane-client rectangle of a control.
+RECT rectIn(HWND pane, HWND control) {
+    RECT r = {};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The docs' examples build without a warning and play: the text quiz with two
+// answers per question, the picture quiz on the flags sample's pictures, and
+// the README's.
+// With two answers, the second verdict of the text quiz lies partly outside the
+// window at its default size, as the docs say.
+TEST_F(VexalPack, DocumentationExamplesBuildAndPlay) {
+    std::vector<std::string> blocks = documentationExamples();
+    ASSERT_EQ(blocks.size(), 3u);
+    const std::string dir = scratchDir() + "docs\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "images").c_str(), nullptr);
+    for (const char* f : {"france.jpg", "france-nom.png", "italie.gif", "italie-nom.jpg"})
+        writeFile(dir + "images\\" + f, readFile(examplePath((std::string("drapeaux/images/") + f).c_str())));
+    const Example examples[] = {{"doc1", "", "Capitales", 3, 2, 0},
+                                {"doc2", "", "Drapeaux", 2, 2, 1},
+                                {"readme", "", "Capitales d'Europe", 1, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const Example& e = examples[i];
+        SCOPED_TRACE(e.name);
+        writeFile(dir + e.name + ".quiz", blocks[i]);
+        PackRun r = runPack("build " + inQuotes(dir + e.name + ".quiz") + " -o " + inQuotes(builtExample(e)));
+        ASSERT_EQ(r.exitCode, 0u) << r.err;
+        EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+        RunningQuiz quiz(e);
+        ASSERT_NE(quiz.main(), nullptr);
+        EXPECT_EQ(textOf(quiz.main()), e.title);
+        if (e.answers == 2) quiz.answer(1, "France");
+        quiz.answer(e.answers, "Paris");
+        for (int a = 1; a <= e.answers; ++a) EXPECT_EQ(textOf(findControl(quiz.main(), 5000 + a)), "BRAVO") << a;
+        EXPECT_EQ(textOf(findControl(quiz.main(), 32)), " 1 / " + std::to_string(e.questions));
+        if (e.answers == 1) {
+            // An edit control of another process gives its text only to WM_GETTEXT.
+            char code[64] = "";
+            SendMessageA(findControl(quiz.main(), 30), WM_GETTEXT, sizeof code, reinterpret_cast<LPARAM>(code));
+            EXPECT_STREQ(code, "BRAVO") << "the code";
+        } else if (e.kind == 0) {
+            HWND verdict = findControl(quiz.main(), 5002);
+            HWND pane = GetParent(verdict);
+            RECT client = {};
+            GetClientRect(pane, &client);
+            RECT r = rectIn(pane, verdict);
+            EXPECT_GT(r.right, client.right) << "the second verdict ends at x " << r.right << " in a pane "
+                                             << client.right << " wide";
+        } else {
+            EXPECT_TRUE(IsWindowVisible(findControl(quiz.main(), 8001))) << "explanation 1";
+            EXPECT_EQ(textOf(findControl(quiz.main(), 8001)), "Bleu, blanc, rouge depuis 1794.");
+        }
+        EXPECT_TRUE(quiz.boxes().empty());
+    }
+}
+
+// Text errors and file problems come out of one check, and a misspelt field
+// gives its nearest name and nothing that follows from it.
+TEST(VexalPackErrors, OneCheckShowsEveryProblem) {
+    std::string dir = scratchDir() + "every\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    writeFile(dir + "words.jpg", "just some words");
+    writeFile(dir + "every.quiz", "titre: t\ntype: image\n\nimage: gone.jpg\nr\xC3\xA9ponce: a\n\n"
+                                  "image: words.jpg\nr\xC3\xA9ponse: \xCE\xA9\xCE\xB1\n");
+    PackRun check = runPack("check " + inQuotes(dir + "every.quiz"));
+    EXPECT_EQ(check.exitCode, 1u);
+    const std::string source = dir + "every.quiz";
+    const std::string want[] = {
+        "error: " + source + ":5: r\xC3\xA9ponce: unknown field; did you mean \"r\xC3\xA9ponse\"?",
+        "error: " + source + ":8: r\xC3\xA9ponse: the characters '\xCE\xA9' (U+03A9) and '\xCE\xB1' (U+03B1) cannot be written",
+        "error: " + source + ":4: image: cannot open",
+        "error: " + source + ":7: image: \"words.jpg\" is a text file, not a picture",
+    };
+    size_t lines = 0;
+    for (char c : check.err) lines += c == '\n';
+    EXPECT_EQ(lines, 4u) << check.err;
+    for (const std::string& w : want) EXPECT_NE(check.err.find(w), std::string::npos) << "want " << w << "\nhave\n" << check.err;
+}
+
 TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     std::string dir = scratchDir() + "bad\\";
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -359,9 +599,11 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     const Case cases[] = {
         {"missing file", head + "type: image\n\nimage: nowhere.jpg\nr\xC3\xA9ponse: r\n", ":4: image: cannot open"},
         {"picture that is none", head + "type: image\n\nimage: words.png\nr\xC3\xA9ponse: r\n",
-         ":4: image: \"words.png\" is not a JPEG, GIF or PNG picture"},
+         ":4: image: \"words.png\" is a text file, not a picture"},
         {"answer picture that is none", head + "type: image\n\nimage: real.png\nimage r\xC3\xA9ponse: words.png\nr\xC3\xA9ponse: r\n",
-         ":5: image r\xC3\xA9ponse: \"words.png\" is not a JPEG, GIF or PNG picture"},
+         ":5: image r\xC3\xA9ponse: \"words.png\" is a text file, not a picture"},
+        {"a sound as a picture", head + "type: image\n\nimage: real.wav\nr\xC3\xA9ponse: r\n",
+         ":4: image: \"real.wav\" is a WAV sound, not a picture"},
         {"PNG the player cannot show", head + "type: image\n\nimage: cgbi.png\nr\xC3\xA9ponse: r\n",
          ":4: image: \"cgbi.png\" is a PNG picture the player cannot show: it holds the chunk \"CgBI\""},
         {"answer too long for a picture quiz's field", head + "type: image\n\nimage: real.png\nr\xC3\xA9ponse: " + std::string(41, 'x') + "\n",
@@ -373,7 +615,7 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
         {"| in a text", head + "\nquestion: a|b\nanswer: a\n", ":3: question: contains '|'"},
         {"text over 259 bytes", head + "\nquestion: " + std::string(260, 'x') + "\nanswer: a\n", ":3: question: is 260 bytes long"},
         {"not in code page 1252", head + "\nquestion: \xCE\xA9?\nanswer: a\n", ":3: question: the character '\xCE\xA9' (U+03A9) cannot be written"},
-        {"explanations missing", head + "reveal: 2\n\nquestion: q\nanswer: a\n", ":4: explication (explanation): question 1 has no explanation"},
+        {"explanations missing", head + "type: image\nreveal: 2\n\nimage: real.png\nanswer: a\n", ":5: explication (explanation): question 1 has no explanation"},
     };
     for (const Case& c : cases) {
         std::string source = dir + "bad.quiz", output = dir + "bad.exe";
@@ -404,6 +646,33 @@ TEST(VexalPackWarnings, ExplanationsTheRevealModeLeavesOutStillBuild) {
     EXPECT_TRUE(exists(output));
     PackRun check = runPack("check " + inQuotes(source));
     EXPECT_EQ(check.exitCode, 0u) << check.err;
+}
+
+// A code is measured with the header's own font against its code field: a long
+// one is warned of with what the player would show of it; a short one is not.
+TEST(VexalPackWarnings, CodesWiderThanTheHeadersFieldAreMeasured) {
+    std::string dir = scratchDir() + "codes\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string source = dir + "codes.quiz";
+    writeFile(source, "titre: t\n\nquestion: q\nr\xC3\xA9ponse: a\ncode: AB\n\n"
+                      "question: q\nr\xC3\xA9ponse: b\ncode: Tout est trouv\xC3\xA9, bravo !\n");
+    PackRun check = runPack("check " + inQuotes(source));
+    EXPECT_EQ(check.exitCode, 0u) << check.err;
+    EXPECT_EQ(check.err.find(":5: code:"), std::string::npos) << check.err;
+    const std::string want = "warning: " + source + ":9: code: the header's code field shows ";
+    const size_t at = check.err.find(want);
+    ASSERT_NE(at, std::string::npos) << check.err;
+    int field = 0, width = 0;
+    char shown[64] = "";
+    ASSERT_EQ(std::sscanf(check.err.c_str() + at + want.size(),
+                          "%d pixels of text and this code is %d pixels wide at its font, so the player shows only \"%63[^\"]",
+                          &field, &width, shown), 3) << check.err;
+    // The measure of the field itself: the header's 53 pixels less the edit control's margins.
+    EXPECT_GT(field, 30);
+    EXPECT_LE(field, 53);
+    EXPECT_GT(width, field);
+    EXPECT_EQ(std::string("Tout est trouv\xC3\xA9, bravo !").compare(0, std::strlen(shown), shown), 0) << shown;
+    EXPECT_LT(std::strlen(shown), 12u) << shown;
 }
 
 TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {

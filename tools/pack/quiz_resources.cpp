@@ -2,9 +2,13 @@
 #include "quiz_resources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "file_formats.h"
 #include "file_io.h"
+#include "images/picture_fit.h"
+#include "picture_preparation.h"
 #include "png_check.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_writer.h"
@@ -16,11 +20,57 @@ namespace {
 constexpr int kPictureBase = 400;
 constexpr int kAnswerPictureBase = 10400;
 
+const char* mediaName(MediaFormat format) {
+    switch (format) {
+    case MediaFormat::Mp3: return "an MP3 sound";
+    case MediaFormat::Wav: return "a WAV sound";
+    case MediaFormat::Avi: return "an AVI film";
+    case MediaFormat::Wmv: return "a WMV film or WMA sound";
+    case MediaFormat::Mpeg: return "an MPEG film";
+    default: return "a media file";
+    }
+}
+
+// Text, judged by the first bytes: no NUL, nothing below a space but tabs and
+// line ends.
+bool looksLikeText(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return false;
+    const size_t n = std::min<size_t>(bytes.size(), 512);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
+// Pictures prepared at once, at most, and read ahead of their turn: each holds
+// its file and its decoded pixels (48 MB for 4000 x 3000) while it is prepared.
+constexpr unsigned kPreparingThreads = 4;
+constexpr size_t kPreparingBatch = 8;
+
+// One file of the quiz on its way to a resource.
+struct PictureItem {
+    int question;  // from 1
+    const SourceValue* name;
+    int number;  // its resource number
+    enum Kind { Picture, AnswerPicture, Media } kind;
+    bool loaded = false;
+    std::vector<uint8_t> bytes;
+    bool ok = false;  // pictures: prepared
+    PreparedPicture prepared;
+    std::string why;  // why not
+};
+
+// A file name worth reading: given, and not refused by the source reader.
+bool usable(const SourceValue& name) { return name.given() && !name.faulty && !name.value.empty(); }
+
 class ResourceMaker {
 public:
-    ResourceMaker(const QuizSource& source, const std::string& sourcePath, std::vector<QuizResource>* out,
-                  std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes)
-        : source_(source), sourcePath_(sourcePath), out_(out), errors_(errors), notes_(notes) {}
+    ResourceMaker(const QuizSource& source, const std::string& sourcePath, const ResourceOptions& options,
+                  std::vector<QuizResource>* out, std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes,
+                  std::vector<SourceMessage>* warnings, std::vector<PictureReport>* pictures)
+        : source_(source), sourcePath_(sourcePath), options_(options), out_(out), errors_(errors), notes_(notes),
+          warnings_(warnings), pictures_(pictures) {}
 
     bool make();
 
@@ -29,58 +79,138 @@ private:
         errors_->push_back({source_.fileName, at.line, at.field, text});
         failed_ = true;
     }
-    bool load(const SourceValue& name, std::vector<uint8_t>* bytes);
-    void addPicture(const SourceValue& name, int number, bool answer);
-    void addMedia(const SourceValue& name, int number);
+    bool load(const SourceValue& name, std::vector<uint8_t>* bytes, std::string* why);
+    PictureSize addPicture(PictureItem* item);
+    void addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes);
+    void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
 
     const QuizSource& source_;
     const std::string& sourcePath_;
+    const ResourceOptions& options_;
     std::vector<QuizResource>* out_;
     std::vector<SourceMessage>* errors_;
     std::vector<SourceMessage>* notes_;
+    std::vector<SourceMessage>* warnings_;
+    std::vector<PictureReport>* pictures_;
     bool failed_ = false;
     size_t total_ = 0;  // bytes of the files read so far
 };
 
-bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes) {
+bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes, std::string* why) {
     std::string path = resolveSourcePath(sourcePath_, name.value);
-    std::string why;
     size_t room = kMaxQuizFilesSize - std::min(total_, kMaxQuizFilesSize);
-    if (!readWholeFile(path, std::min(kMaxQuizFileSize, room), bytes, &why)) {
-        if (room < kMaxQuizFileSize) why += " (the quiz's files may add up to " + std::to_string(kMaxQuizFilesSize >> 20) + " MB)";
-        error(name, why);
+    if (!readWholeFile(path, std::min(kMaxQuizFileSize, room), bytes, why)) {
+        if (room < kMaxQuizFileSize) *why += " (the quiz's files may add up to " + std::to_string(kMaxQuizFilesSize >> 20) + " MB)";
         return false;
     }
     total_ += bytes->size();
     return true;
 }
 
-void ResourceMaker::addPicture(const SourceValue& name, int number, bool answer) {
-    std::vector<uint8_t> bytes;
-    if (!load(name, &bytes)) return;
-    PictureFormat format = pictureFormat(bytes.data(), bytes.size());
-    if (format == PictureFormat::Unknown) {
-        error(name, "\"" + name.value + "\" is not a JPEG, GIF or PNG picture (judged by its content)");
+// Judges and prepares one picture file read into `item->bytes`; touches nothing
+// else, so that several run at once. On failure `item->why` is the whole message.
+void preparePictureFile(PictureItem* item, bool preparePictures) {
+    const std::string named = "\"" + item->name->value + "\"";
+    const std::vector<uint8_t>& bytes = item->bytes;
+    std::string why;
+    const MediaFormat media = mediaFormat(bytes.data(), bytes.size());
+    if (media != MediaFormat::Unknown) {
+        item->why = named + " is " + mediaName(media) + ", not a picture (judged by its content)";
         return;
     }
-    if (format == PictureFormat::Png) {
-        std::string why;
-        if (!checkPngPicture(bytes.data(), bytes.size(), &why)) {
-            error(name, "\"" + name.value + "\" is a PNG picture the player cannot show: " + why);
-            return;
-        }
-        out_->push_back({"", number, std::move(bytes)});
+    if (looksLikeText(bytes)) {
+        item->why = named + " is a text file, not a picture (judged by its content)";
         return;
     }
-    if (answer) swapNibbles(&bytes);
-    out_->push_back({"IMG", number, std::move(bytes)});
+    // The player's decoder has the more telling word on a PNG it refuses.
+    if (pictureFormat(bytes.data(), bytes.size()) == PictureFormat::Png &&
+        !checkPngPicture(bytes.data(), bytes.size(), &why)) {
+        item->why = named + " is a PNG picture the player cannot show: " + why;
+        return;
+    }
+    const int box = preparePictures ? kPlayerPictureBox : 0;
+    if (!preparePicture(bytes.data(), bytes.size(), box, &item->prepared, &why)) {
+        item->why = named + " " + why;
+        return;
+    }
+    const std::vector<uint8_t>& made = item->prepared.bytes;
+    if (item->prepared.format == PictureFormat::Png && !checkPngPicture(made.data(), made.size(), &why)) {
+        item->why = named + " is a PNG picture the player cannot show: " + why;
+        return;
+    }
+    item->ok = true;
 }
 
-void ResourceMaker::addMedia(const SourceValue& name, int number) {
+// Prepares the pictures of items [first, last) that were read, a few at once.
+void prepareAll(std::vector<PictureItem>* items, size_t first, size_t last, bool preparePictures) {
+    const unsigned workers = std::max(1u, std::min(kPreparingThreads, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next(first);
+    auto work = [&] {
+        for (size_t i = next++; i < last; i = next++) {
+            PictureItem& item = (*items)[i];
+            if (item.loaded && item.kind != PictureItem::Media) preparePictureFile(&item, preparePictures);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
+// The size the player shows the picture at, {0, 0} when it failed.
+PictureSize ResourceMaker::addPicture(PictureItem* item) {
+    if (!item->ok) {
+        error(*item->name, item->why);
+        return {0, 0};
+    }
+    const bool answer = item->kind == PictureItem::AnswerPicture;
+    PictureReport report;
+    report.question = item->question;
+    report.answer = answer;
+    report.name = *item->name;
+    report.prepared = std::move(item->prepared);
     std::vector<uint8_t> bytes;
-    if (!load(name, &bytes)) return;
+    bytes.swap(report.prepared.bytes);
+    const PictureFormat format = report.prepared.format;
+    // Not known when the original was kept without decoding it.
+    const PictureSize original = report.prepared.originalSize;
+    const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPlayerPictureBox,
+                                                                  kPlayerPictureBox)
+                                                 : PictureSize{0, 0};
+    if (pictures_) pictures_->push_back(std::move(report));
+    if (format == PictureFormat::Png) {
+        out_->push_back({"", item->number, std::move(bytes)});
+    } else {
+        if (answer) swapNibbles(&bytes);
+        out_->push_back({"IMG", item->number, std::move(bytes)});
+    }
+    return shown;
+}
+
+// The player shows an answer picture in the box made for the question picture
+// (SS_CENTERIMAGE, the question picture's size), so what sticks out is cut off.
+void ResourceMaker::warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer) {
+    if (!warnings_) return;
+    const int wide = answer.width - question.width, high = answer.height - question.height;
+    if (wide <= 0 && high <= 0) return;
+    std::string cut;
+    if (wide > 0) cut = std::to_string(wide) + " pixels of its width";
+    if (high > 0) cut += (cut.empty() ? "" : " and ") + std::to_string(high) + " pixels of its height";
+    warnings_->push_back(
+        {source_.fileName, name.line, name.field,
+         "the player shows this answer picture at " + std::to_string(answer.width) + "x" +
+             std::to_string(answer.height) + " in the " + std::to_string(question.width) + "x" +
+             std::to_string(question.height) + " box of its question picture, which cuts off " + cut +
+             "; give both pictures the same proportions"});
+}
+
+void ResourceMaker::addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes) {
     if (mediaFormat(bytes.data(), bytes.size()) == MediaFormat::Unknown) {
-        error(name, "\"" + name.value + "\" is not an MP3, WAV, AVI, WMV or MPEG file (judged by its content)");
+        const PictureFormat picture = pictureFormat(bytes.data(), bytes.size());
+        std::string what = picture != PictureFormat::Unknown ? std::string(" (a picture)")
+                           : looksLikeText(bytes)            ? " (a text file)"
+                                                             : "";
+        error(name, "\"" + name.value + "\" is not an MP3, WAV, AVI, WMV or MPEG file" + what + " (judged by its content)");
         return;
     }
     if (addId3TagIfNeeded(&bytes)) {
@@ -92,10 +222,12 @@ void ResourceMaker::addMedia(const SourceValue& name, int number) {
 
 bool ResourceMaker::make() {
     Quiz quiz;
-    fillQuiz(source_, &quiz);
     std::vector<uint8_t> package, codes;
     std::string why;
-    if (!writeQuizPackage(&quiz, packageKey, &package, &why)) {
+    if (!options_.filesOnly) fillQuiz(source_, &quiz);
+    if (options_.filesOnly) {
+        // no packages: the source has errors of its own
+    } else if (!writeQuizPackage(&quiz, packageKey, &package, &why)) {
         error(SourceValue(), "the quiz package cannot be written: " + why);
     } else if (!writeCodesPackage(&quiz, packageKey, &codes, &why)) {
         error(SourceValue(), "the codes package cannot be written: " + why);
@@ -103,12 +235,39 @@ bool ResourceMaker::make() {
         out_->push_back({"PATCH", 104, std::move(package)});
         out_->push_back({"PATCH", 105, std::move(codes)});
     }
+    const bool answerPicturesShown = source_.kind == QuizKind::Image &&
+                                     (source_.revealMode == RevealMode::AnswerPicture ||
+                                      source_.revealMode == RevealMode::ExplanationAndPicture);
+    // Every file in the questions' order; the pictures of a batch are read in
+    // turn, prepared at once, then added in turn, so the resources and messages
+    // keep that order and only a batch of pictures is held at a time.
+    std::vector<PictureItem> items;
     int n = 0;
     for (const SourceQuestion& q : source_.questions) {
-        ++n;
-        if (q.picture.given()) addPicture(q.picture, kPictureBase + n, false);
-        if (q.answerPicture.given()) addPicture(q.answerPicture, kAnswerPictureBase + n, true);
-        if (q.media.given()) addMedia(q.media, kPictureBase + n);
+        if (++n > kMaxQuestions) break;  // reported by the source reader
+        if (usable(q.picture)) items.push_back({n, &q.picture, kPictureBase + n, PictureItem::Picture});
+        if (usable(q.answerPicture))
+            items.push_back({n, &q.answerPicture, kAnswerPictureBase + n, PictureItem::AnswerPicture});
+        if (usable(q.media)) items.push_back({n, &q.media, kPictureBase + n, PictureItem::Media});
+    }
+    std::vector<PictureSize> questionShown(n + 1, PictureSize{0, 0}), answerShown(n + 1, PictureSize{0, 0});
+    for (size_t first = 0; first < items.size(); first += kPreparingBatch) {
+        const size_t last = std::min(items.size(), first + kPreparingBatch);
+        for (size_t i = first; i < last; ++i) items[i].loaded = load(*items[i].name, &items[i].bytes, &items[i].why);
+        prepareAll(&items, first, last, options_.preparePictures);
+        for (size_t i = first; i < last; ++i) {
+            PictureItem& item = items[i];
+            if (!item.loaded) error(*item.name, item.why);
+            else if (item.kind == PictureItem::Media) addMedia(*item.name, item.number, std::move(item.bytes));
+            else (item.kind == PictureItem::Picture ? questionShown : answerShown)[item.question] = addPicture(&item);
+            item = PictureItem{item.question, item.name, item.number, item.kind};  // its memory back
+        }
+    }
+    n = 0;
+    for (const SourceQuestion& q : source_.questions) {
+        if (++n > kMaxQuestions) break;
+        if (answerPicturesShown && questionShown[n].width > 0 && answerShown[n].width > 0)
+            warnOfClipping(q.answerPicture, questionShown[n], answerShown[n]);
     }
     if (failed_) out_->clear();
     return !failed_;
@@ -146,8 +305,10 @@ void fillQuiz(const QuizSource& source, Quiz* quiz) {
 }
 
 bool makeQuizResources(const QuizSource& source, const std::string& sourcePath, std::vector<QuizResource>* resources,
-                       std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes) {
+                       std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes,
+                       const ResourceOptions& options, std::vector<SourceMessage>* warnings,
+                       std::vector<PictureReport>* pictures) {
     resources->clear();
-    ResourceMaker maker(source, sourcePath, resources, errors, notes);
+    ResourceMaker maker(source, sourcePath, options, resources, errors, notes, warnings, pictures);
     return maker.make();
 }

@@ -1,6 +1,7 @@
 // Reading and checking quiz sources.
 #include "quiz_source.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,51 +17,55 @@ enum class Field {
 
 struct FieldName {
     Field field;
-    const char* names;  // normalised spellings, space-separated
+    const char* names;  // spellings as the docs write them, '|' between them; the first is the usual one
 };
 
-// Spellings after normaliseWord: lower case, accents dropped, no spaces, dashes,
-// underscores, apostrophes or dots.
+// Matched after normaliseWord: case, accents, spaces, dashes, underscores,
+// apostrophes and dots do not count.
 const FieldName kFieldNames[] = {
-    {Field::Title, "titre title"},
-    {Field::Author, "auteur autrice auteure author"},
-    {Field::Explanation, "explication explications explanation"},
-    {Field::Kind, "type kind genre"},
-    {Field::Reveal, "revelation reveler reveal"},
-    {Field::Background, "fond couleur couleurdefond couleurfond background backgroundcolour backgroundcolor colour color"},
-    {Field::Label1, "libelle1 etiquette1 label1"},
-    {Field::Label2, "libelle2 etiquette2 label2"},
+    {Field::Title, "titre|title"},
+    {Field::Author, "auteur|autrice|auteure|author"},
+    {Field::Explanation, "explication|explications|explanation"},
+    {Field::Kind, "type|kind|genre"},
+    {Field::Reveal, "r\xC3\xA9v\xC3\xA9lation|r\xC3\xA9v\xC3\xA9ler|reveal"},
+    {Field::Background, "fond|couleur|couleur de fond|couleur fond|background|background colour|background color|"
+                        "colour|color"},
+    {Field::Label1, "libell\xC3\xA9 1|\xC3\xA9tiquette 1|label 1"},
+    {Field::Label2, "libell\xC3\xA9 2|\xC3\xA9tiquette 2|label 2"},
     {Field::Prompt, "question"},
-    {Field::Answer, "reponse answer"},
-    {Field::Answer1, "reponse1 answer1"},
-    {Field::Answer2, "reponse2 answer2"},
+    {Field::Answer, "r\xC3\xA9ponse|answer"},
+    {Field::Answer1, "r\xC3\xA9ponse 1|answer 1"},
+    {Field::Answer2, "r\xC3\xA9ponse 2|answer 2"},
     {Field::Code, "code"},
-    {Field::Picture, "image picture photo"},
-    {Field::AnswerPicture, "imagereponse imagedereponse answerpicture answerimage"},
-    {Field::Media, "media son sound audio video film"},
+    {Field::Picture, "image|picture|photo"},
+    {Field::AnswerPicture, "image r\xC3\xA9ponse|image de r\xC3\xA9ponse|answer picture|answer image"},
+    {Field::Media, "m\xC3\xA9" "dia|son|sound|audio|vid\xC3\xA9o|video|film"},
 };
 
 struct ValueName {
     int value;
-    const char* names;
+    const char* names;  // as kFieldNames
 };
 
+// Singular words only: a plural ("images", "explications à la fin") is read as
+// its singular (singularWords), for every value alike.
 const ValueName kKindNames[] = {
-    {static_cast<int>(QuizKind::Text), "texte textes text texts"},
-    {static_cast<int>(QuizKind::Image), "image images picture pictures photo photos"},
-    {static_cast<int>(QuizKind::Audio), "audio son sons sound sounds"},
-    {static_cast<int>(QuizKind::Video), "video videos film films"},
+    {static_cast<int>(QuizKind::Text), "texte|text"},
+    {static_cast<int>(QuizKind::Image), "image|picture|photo"},
+    {static_cast<int>(QuizKind::Audio), "audio|son|sound"},
+    {static_cast<int>(QuizKind::Video), "vid\xC3\xA9o|video|film"},
 };
 
 const ValueName kRevealNames[] = {
-    {static_cast<int>(RevealMode::Nothing), "0 rien aucun aucune nothing none"},
-    {static_cast<int>(RevealMode::AnswerPicture), "1 image imagereponse imagedereponse picture answerpicture"},
-    {static_cast<int>(RevealMode::Explanation), "2 explication explanation"},
+    {static_cast<int>(RevealMode::Nothing), "0|rien|aucun|aucune|nothing|none"},
+    {static_cast<int>(RevealMode::AnswerPicture), "1|image|image r\xC3\xA9ponse|image de r\xC3\xA9ponse|picture|answer picture"},
+    {static_cast<int>(RevealMode::Explanation), "2|explication|explanation"},
     {static_cast<int>(RevealMode::ExplanationAndPicture),
-     "3 explicationetimage explicationimage explicationetimagereponse explanationandpicture explanationpicture "
-     "explanationandanswerpicture explanationandimage"},
+     "3|explication et image|explication image|explication et image r\xC3\xA9ponse|explanation and picture|"
+     "explanation picture|explanation and answer picture|explanation and image"},
     {static_cast<int>(RevealMode::AllAtEnd),
-     "4 fin alafin toutalafin explicationsalafin atend attheend allatend allattheend explanationsatend"},
+     "4|fin|\xC3\xA0 la fin|tout \xC3\xA0 la fin|explication \xC3\xA0 la fin|at end|at the end|all at end|"
+     "all at the end|explanation at end|explanation at the end"},
 };
 
 bool isHeaderField(Field f) {
@@ -100,16 +105,37 @@ std::string normaliseWord(const std::string& utf8) {
     return out;
 }
 
-bool listHas(const char* names, const std::string& word) {
-    if (word.empty()) return false;
+// Calls `each` with every spelling of a '|'-separated list; stops when it returns true.
+template <class Each>
+bool forEachSpelling(const char* names, Each each) {
     for (const char* p = names; *p;) {
-        const char* end = std::strchr(p, ' ');
+        const char* end = std::strchr(p, '|');
         size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
-        if (length == word.size() && std::memcmp(p, word.data(), length) == 0) return true;
+        if (each(std::string(p, length))) return true;
         p += length;
-        while (*p == ' ') ++p;
+        if (*p == '|') ++p;
     }
     return false;
+}
+
+bool listHas(const char* names, const std::string& word) {
+    if (word.empty()) return false;
+    return forEachSpelling(names, [&](const std::string& spelling) { return normaliseWord(spelling) == word; });
+}
+
+// Every word with a final s dropped ("explications à la fin" → "explication à
+// la fin"): the value lists hold singulars only.
+std::string singularWords(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool endOfWord = i + 1 == text.size() || std::strchr(" \t-_'+&,/()", text[i + 1]) != nullptr;
+        const bool wordLongEnough = i >= 2 && std::strchr(" \t-_'+&,/()", text[i - 1]) == nullptr &&
+                                    std::strchr(" \t-_'+&,/()", text[i - 2]) == nullptr;
+        if ((c == 's' || c == 'S') && endOfWord && wordLongEnough) continue;
+        out.push_back(c);
+    }
+    return out;
 }
 
 bool findField(const std::string& key, Field* field) {
@@ -123,13 +149,49 @@ bool findField(const std::string& key, Field* field) {
     return false;
 }
 
+// Edits (a letter added, dropped, changed, or two neighbours swapped) from a to b.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t best = std::min(d[i - 1][j] + 1, d[i][j - 1] + 1);
+            best = std::min(best, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1));
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) best = std::min(best, d[i - 2][j - 2] + 1);
+            d[i][j] = best;
+        }
+    return d[a.size()][b.size()];
+}
+
+// The known field nearest to an unknown name, when it is near enough to be a
+// slip of the keyboard: at most 2 edits, and fewer than a third of the word.
+bool nearestField(const std::string& key, Field* field, std::string* spelling) {
+    const std::string word = normaliseWord(key);
+    if (word.size() < 3 || word.size() > 40) return false;  // no field name is longer; and the table stays small
+    size_t best = 3;
+    for (const FieldName& f : kFieldNames) {
+        forEachSpelling(f.names, [&](const std::string& name) {
+            size_t d = editDistance(word, normaliseWord(name));
+            if (d < best && d * 3 < word.size() + 1) {
+                best = d;
+                *field = f.field;
+                *spelling = name;
+            }
+            return false;
+        });
+    }
+    return best < 3;
+}
+
 template <size_t N>
 bool findValue(const ValueName (&table)[N], const std::string& text, int* value) {
-    std::string word = normaliseWord(text);
-    for (const ValueName& v : table) {
-        if (listHas(v.names, word)) {
-            *value = v.value;
-            return true;
+    for (const std::string& word : {normaliseWord(text), normaliseWord(singularWords(text))}) {
+        for (const ValueName& v : table) {
+            if (listHas(v.names, word)) {
+                *value = v.value;
+                return true;
+            }
         }
     }
     return false;
@@ -155,8 +217,8 @@ public:
 
 private:
     void error(int line, const std::string& field, const std::string& text) {
-        errors_->push_back({source_->fileName, line, field, text});
         ++errorCount_;
+        if (!muted_) errors_->push_back({source_->fileName, line, field, text});
     }
     void warning(int line, const std::string& field, const std::string& text) {
         warnings_->push_back({source_->fileName, line, field, text});
@@ -165,6 +227,7 @@ private:
     void takeField(int line, const std::string& key, Field field, const std::string& value);
     bool claim(int line, const std::string& key, SourceValue* into);
     void takeText(int line, const std::string& key, const std::string& value, bool isCode, SourceValue* into);
+    void reportCharacters(int line, const std::string& key, bool isCode, const std::vector<Utf8Problem>& problems);
     void takeFileName(int line, const std::string& key, const std::string& value, SourceValue* into);
     void takeAnswer(int line, const std::string& key, int slot, const std::string& value);
     void takeBackground(int line, const std::string& key, const std::string& value);
@@ -178,6 +241,12 @@ private:
     bool inHeader_ = true;
     bool blankSeen_ = false;
     bool tooManyReported_ = false;
+    // While a misspelt field's value is taken as the field it is nearest to:
+    // what that gives rise to follows from the one error already reported.
+    bool muted_ = false;
+    std::vector<int> notUtf8Lines_;
+    size_t firstBadByte_ = 0;
+    void reportNotUtf8();
 };
 
 void SourceParser::parse(const std::string& text) {
@@ -197,17 +266,34 @@ void SourceParser::parse(const std::string& text) {
         at = end + 1;
         ++line;
     }
+    reportNotUtf8();
+}
+
+// One error for the file's encoding, at its first line that is not UTF-8.
+void SourceParser::reportNotUtf8() {
+    if (notUtf8Lines_.empty()) return;
+    std::string others;
+    const size_t shown = std::min<size_t>(notUtf8Lines_.size(), 11);
+    for (size_t i = 1; i < shown; ++i) others += (i > 1 ? ", " : "") + std::to_string(notUtf8Lines_[i]);
+    if (notUtf8Lines_.size() > shown) others += " and " + std::to_string(notUtf8Lines_.size() - shown) + " more";
+    error(notUtf8Lines_[0], "",
+          "this line is not UTF-8 text (byte " + std::to_string(firstBadByte_ + 1) + ")" +
+              (others.empty() ? "" : ", nor " + std::string(notUtf8Lines_.size() == 2 ? "is line " : "are lines ") + others) +
+              "; the file seems saved in another encoding (such as Windows' \"ANSI\"): save it with the encoding "
+              "UTF-8. Meanwhile its lines are read as code page 1252");
 }
 
 void SourceParser::parseLine(int line, const std::string& raw) {
     size_t bad;
+    std::string decoded;
     if (!isUtf8(raw.data(), raw.size(), &bad)) {
-        error(line, "", "this line is not UTF-8 text (byte " + std::to_string(bad + 1) +
-                            "); save the file with the encoding UTF-8");
-        blankSeen_ = false;
-        return;
+        // Most often a file saved as "ANSI": read on as code page 1252, so that
+        // what depends on this line is not reported as missing as well.
+        if (notUtf8Lines_.empty()) firstBadByte_ = bad;
+        notUtf8Lines_.push_back(line);
+        decoded = cp1252ToUtf8(raw);
     }
-    std::string content = trim(raw);
+    std::string content = trim(decoded.empty() ? raw : decoded);
     if (content.empty()) {
         blankSeen_ = true;
         return;
@@ -225,7 +311,15 @@ void SourceParser::parseLine(int line, const std::string& raw) {
     if (key.empty()) {
         error(line, "", "a field name is missing before the ':'");
     } else if (!findField(key, &field)) {
-        error(line, key, "unknown field; see docs/quiz-source.md for the field names");
+        std::string nearest;
+        if (nearestField(key, &field, &nearest)) {
+            error(line, key, "unknown field; did you mean \"" + nearest + "\"?");
+            muted_ = true;
+            takeField(line, key, field, value);
+            muted_ = false;
+        } else {
+            error(line, key, "unknown field; see docs/quiz-source.md for the field names");
+        }
     } else {
         takeField(line, key, field, value);
     }
@@ -268,6 +362,7 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
         if (findValue(kKindNames, value, &kind)) {
             source_->kind = static_cast<QuizKind>(kind);
         } else {
+            source_->kindLine.faulty = true;
             error(line, key, "unknown kind \"" + value + "\"; write texte (text), image, audio or vid\xC3\xA9o (video)");
         }
         break;
@@ -279,6 +374,7 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
         if (findValue(kRevealNames, value, &mode)) {
             source_->revealMode = static_cast<RevealMode>(mode);
         } else {
+            source_->revealLine.faulty = true;
             error(line, key,
                   "unknown reveal mode \"" + value +
                       "\"; write rien (nothing), image (answer picture), explication (explanation), "
@@ -315,18 +411,10 @@ bool SourceParser::claim(int line, const std::string& key, SourceValue* into) {
 void SourceParser::takeText(int line, const std::string& key, const std::string& value, bool isCode,
                             SourceValue* into) {
     if (!claim(line, key, into)) return;
-    Utf8Problem problem;
-    if (!utf8ToCp1252(value.data(), value.size(), &into->value, &problem)) {
+    Utf8Problem first;
+    if (!utf8ToCp1252(value.data(), value.size(), &into->value, &first)) {
         into->faulty = true;
-        if (problem.status == Utf8Status::NotInCp1252) {
-            error(line, key, "the character " + describeCodePoint(problem.badChar) +
-                                 " cannot be written in code page 1252, which the player uses");
-        } else if (problem.badChar == '\r' || problem.badChar == '\n') {
-            error(line, key, std::string("contains a line break (") + (problem.badChar == '\r' ? "CR" : "LF") +
-                                 ")" + (isCode ? ", which would end the code early" : ""));
-        } else {
-            error(line, key, "contains the control character " + describeCodePoint(problem.badChar));
-        }
+        reportCharacters(line, key, isCode, allCp1252Problems(value.data(), value.size()));
         return;
     }
     if (!isCode && into->value.find('|') != std::string::npos) {
@@ -338,18 +426,55 @@ void SourceParser::takeText(int line, const std::string& key, const std::string&
     }
 }
 
+// Every character of a text the player cannot show, in one message of each kind.
+void SourceParser::reportCharacters(int line, const std::string& key, bool isCode,
+                                    const std::vector<Utf8Problem>& problems) {
+    std::vector<uint32_t> notInCodePage, controls;
+    bool lineBreak[2] = {false, false};  // CR, LF
+    for (const Utf8Problem& p : problems) {
+        if (p.badChar == '\r' || p.badChar == '\n') {
+            lineBreak[p.badChar == '\n'] = true;
+            continue;
+        }
+        std::vector<uint32_t>& list = p.status == Utf8Status::NotInCp1252 ? notInCodePage : controls;
+        if (std::find(list.begin(), list.end(), p.badChar) == list.end()) list.push_back(p.badChar);
+    }
+    auto described = [](const std::vector<uint32_t>& list) {
+        std::string out;
+        for (size_t i = 0; i < list.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == list.size() ? " and " : ", ") + describeCodePoint(list[i]);
+        return out;
+    };
+    if (!notInCodePage.empty()) {
+        error(line, key, std::string(notInCodePage.size() == 1 ? "the character " : "the characters ") +
+                             described(notInCodePage) + " cannot be written in code page 1252, which the player uses");
+    }
+    if (lineBreak[0] || lineBreak[1]) {
+        error(line, key, std::string("contains a line break (") +
+                             (lineBreak[0] && lineBreak[1] ? "CR, LF" : lineBreak[0] ? "CR" : "LF") + ")" +
+                             (isCode ? ", which would end the code early" : ""));
+    }
+    if (!controls.empty()) {
+        error(line, key, std::string(controls.size() == 1 ? "contains the control character "
+                                                           : "contains the control characters ") +
+                             described(controls));
+    }
+}
+
 void SourceParser::takeFileName(int line, const std::string& key, const std::string& value, SourceValue* into) {
     if (!claim(line, key, into)) return;
     into->value = value;
     for (unsigned char c : value) {
         if (c < 0x20 && c != '\t') {
             error(line, key, "the file name contains the control character " + describeCodePoint(c));
+            into->faulty = true;
             return;
         }
     }
     if (value.empty()) {
         error(line, key, "no file name given");
     } else if (classifyPath(value) == PathKind::DriveRelative) {
+        into->faulty = true;
         error(line, key, "\"" + value + "\" depends on the current folder of drive " + value.substr(0, 2) +
                              "; write " + value.substr(0, 2) + "\\... or a path relative to the quiz source");
     }
@@ -409,6 +534,8 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
     const std::string which = "question " + std::to_string(number);
     const QuizKind kind = source_->kind;
     const int mode = static_cast<int>(source_->revealMode);
+    // After an unknown kind or reveal mode, what depends on it is not judged.
+    const bool kindKnown = !source_->kindLine.faulty, revealKnown = !source_->revealLine.faulty;
     if (q.answers[1].given() && !q.answers[0].given()) {
         error(q.answers[1].line, q.answers[1].field, "a second answer without a first one");
     } else if (q.answerCount == 0) {
@@ -421,7 +548,7 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
         if (!a.given() || a.faulty) continue;
         if (a.value.empty()) error(a.line, a.field, "an empty answer can never be found");
         // Over kTextSize - 1 bytes is reported already.
-        if (kind != QuizKind::Text && a.value.size() > kMediaAnswerMaxLength &&
+        if (kindKnown && kind != QuizKind::Text && a.value.size() > kMediaAnswerMaxLength &&
             a.value.size() < static_cast<size_t>(kTextSize)) {
             error(a.line, a.field,
                   "is " + std::to_string(a.value.size()) + " characters long; the answer fields of a " +
@@ -429,6 +556,7 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
                       " quiz take at most " + std::to_string(kMediaAnswerMaxLength) + ", so it could never be found");
         }
     }
+    if (!kindKnown) return;
     if (kind == QuizKind::Text && (!q.prompt.given() || (q.prompt.value.empty() && !q.prompt.faulty))) {
         error(q.prompt.given() ? q.prompt.line : q.line, "question", which + " has no question text");
     }
@@ -456,7 +584,8 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
     if ((kind == QuizKind::Audio || kind == QuizKind::Video) && !q.media.given()) {
         error(q.line, "m\xC3\xA9" "dia (media)", which + " has no sound or film");
     }
-    if ((mode == 2 || mode == 3 || mode == 4) && !q.explanation.given()) {
+    // A text quiz has no place for explanations (checkWhole warns of that).
+    if (revealKnown && kind != QuizKind::Text && (mode == 2 || mode == 3 || mode == 4) && !q.explanation.given()) {
         error(q.line, "explication (explanation)",
               which + " has no explanation, which the reveal mode \"" + revealWord(source_->revealMode) +
                   "\" shows (an empty line \"explication:\" gives none on purpose)");
@@ -478,6 +607,33 @@ void SourceParser::checkWhole() {
     for (int i = 0; i < count && i < kMaxQuestions; ++i) checkQuestion(i + 1, s->questions[i]);
 
     const int mode = static_cast<int>(s->revealMode);
+    const bool kindKnown = !s->kindLine.faulty, revealKnown = !s->revealLine.faulty;
+    if (kindKnown && revealKnown && s->kind == QuizKind::Text && (mode == 2 || mode == 3 || mode == 4)) {
+        const SourceQuestion* explained = nullptr;
+        for (const SourceQuestion& q : s->questions) {
+            if (q.explanation.given() && !q.explanation.value.empty()) {
+                explained = &q;
+                break;
+            }
+        }
+        warning(s->revealLine.line, s->revealLine.field,
+                std::string("a text quiz shows no explanations, whatever the reveal mode: the player shows them only "
+                            "under the pictures, sounds and films of the other kinds") +
+                    (explained ? " (the first is on line " + lineNumber(explained->explanation.line) + ")" : ""));
+    }
+    for (const SourceValue* label : {&s->answerLabel1, &s->answerLabel2}) {
+        if (!kindKnown || !label->given() || label->value.empty()) continue;
+        if (s->kind == QuizKind::Text) {
+            warning(label->line, label->field,
+                    "a text quiz shows no answer labels: they stand beside the answer fields of picture, sound and "
+                    "film quizzes with two answers per question");
+        } else if (s->answersPerQuestion == 1) {
+            warning(label->line, label->field,
+                    "never shown: answer labels stand beside the two answer fields of a question, and these "
+                    "questions have one");
+        }
+        break;
+    }
     if (mode == 0 || mode == 1) {
         for (const SourceQuestion& q : s->questions) {
             if (q.explanation.given() && !q.explanation.value.empty()) {

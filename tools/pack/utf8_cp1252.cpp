@@ -98,6 +98,23 @@ bool utf8ToCp1252(const char* text, size_t size, std::string* out, Utf8Problem* 
     return true;
 }
 
+std::vector<Utf8Problem> allCp1252Problems(const char* text, size_t size) {
+    std::vector<Utf8Problem> problems;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::string scratch;
+    for (size_t at = 0; at < size;) {
+        uint32_t c = 0;
+        size_t length = decodeOne(bytes, size, at, &c);
+        Utf8Problem problem;
+        if (!utf8ToCp1252(text + at, length ? length : 1, &scratch, &problem)) {
+            problem.offset += at;
+            problems.push_back(problem);
+        }
+        at += length ? length : 1;
+    }
+    return problems;
+}
+
 std::string cp1252ToUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class Utf8Status {
     Ok,
@@ -24,6 +25,11 @@ struct Utf8Problem {
 // ordinary no-break space 0xA0. Stops at the first problem: returns false with
 // `problem` filled and `out` holding what came before it.
 bool utf8ToCp1252(const char* text, size_t size, std::string* out, Utf8Problem* problem);
+
+// Every problem utf8ToCp1252 would stop at, in order: after each one the
+// conversion goes on with the next character (the next byte after a malformed
+// one). Empty when the text converts.
+std::vector<Utf8Problem> allCp1252Problems(const char* text, size_t size);
 
 // The code page 1252 bytes of `text` as UTF-8. The five bytes the code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+FFFD.

@@ -2,7 +2,7 @@
 // extracts the source of a quiz executable. The player travels inside this
 // program as the RCDATA resource "PLAYER" and is copied out for every build.
 //
-//   vexal-pack build SOURCE [-o QUIZ.exe]
+//   vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]
 //   vexal-pack check SOURCE
 //   vexal-pack extract QUIZ.exe [-o FOLDER] [--force]
 #include <windows.h>
@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "code_field_win.h"
 #include "file_io.h"
+#include "quiz_check.h"
 #include "quiz_extract.h"
 #include "quiz_resources.h"
 #include "quiz_source.h"
@@ -26,7 +28,10 @@ constexpr size_t kMaxExecutableSize = 512u << 20;
 
 const char kUsage[] =
     "usage:\n"
-    "  vexal-pack build SOURCE [-o QUIZ.exe]        make the quiz executable (default: SOURCE with .exe)\n"
+    "  vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]\n"
+    "                                               make the quiz executable (default: SOURCE with .exe);\n"
+    "                                               pictures larger than the player shows them are\n"
+    "                                               scaled down, unless --keep-pictures\n"
     "  vexal-pack check SOURCE                      check the source and its files, make nothing\n"
     "  vexal-pack extract QUIZ.exe [-o FOLDER] [--force]\n"
     "                                               write the quiz's source and files into FOLDER\n"
@@ -93,15 +98,12 @@ const char* kindName(QuizKind kind) {
     }
 }
 
-void printMessages(const std::vector<SourceMessage>& messages, const char* kind) {
-    for (const SourceMessage& m : messages) std::fprintf(stderr, "%s%s\n", kind, formatSourceMessage(m).c_str());
-}
-
 struct Arguments {
     std::string command;
     std::vector<std::string> inputs;
     std::string output;
     bool force = false;
+    bool keepPictures = false;
     std::string problem;
 };
 
@@ -120,6 +122,8 @@ Arguments parseArguments() {
             else a.output = args[++i];
         } else if (s == "--force") {
             a.force = true;
+        } else if (s == "--keep-pictures") {
+            a.keepPictures = true;
         } else if (s == "-h" || s == "--help" || s == "help") {
             a.command = "help";
         } else if (s.size() > 1 && s[0] == '-') {
@@ -133,22 +137,22 @@ Arguments parseArguments() {
     return a;
 }
 
-// Reads and checks a source and makes its resources; prints every message.
-bool prepareQuiz(const std::string& sourcePath, std::vector<QuizResource>* resources, QuizSource* source) {
+// Reads and checks a source and its files and makes its resources; prints
+// every problem, all found in one pass.
+bool prepareQuiz(const std::string& sourcePath, const ResourceOptions& options, QuizCheck* check) {
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readWholeFile(sourcePath, kMaxSourceSize, &bytes, &why)) {
         std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
         return false;
     }
-    std::vector<SourceMessage> errors, warnings, notes;
-    std::string text(bytes.begin(), bytes.end());
-    bool ok = parseQuizSource(sourcePath, text, source, &errors, &warnings);
-    if (ok) ok = makeQuizResources(*source, sourcePath, resources, &errors, &notes);
-    printMessages(errors, "error: ");
-    printMessages(warnings, "warning: ");
-    printMessages(notes, "note: ");
-    return ok;
+    QuizCheckOptions checking;
+    checking.resources = options;
+    checking.codeFieldWidth = codeFieldTextWidth();
+    checking.codeTextWidth = codeTextWidth;
+    checkQuiz(sourcePath, std::string(bytes.begin(), bytes.end()), checking, check);
+    for (const QuizProblem& p : check->problems) std::fprintf(stderr, "%s\n", formatQuizProblem(p).c_str());
+    return check->ok;
 }
 
 // Refuses outputs that would destroy what the user made: the source or one of
@@ -217,6 +221,19 @@ bool writePlayerCopy(std::string* path) {
     return true;
 }
 
+// One line per picture, what was done to it, then the totals.
+void printPictureSummary(const std::vector<PictureReport>& pictures) {
+    size_t before = 0, after = 0;
+    for (const PictureReport& p : pictures) {
+        std::printf("  question %d, %s %s: %s\n", p.question, p.answer ? "answer picture" : "picture",
+                    p.name.value.c_str(), describePreparedPicture(p.prepared).c_str());
+        before += p.prepared.originalBytes;
+        after += p.prepared.preparedBytes;
+    }
+    if (!pictures.empty())
+        std::printf("  pictures: %s -> %s\n", describeByteCount(before).c_str(), describeByteCount(after).c_str());
+}
+
 int buildCommand(const Arguments& a) {
     if (a.inputs.size() != 1) {
         std::fprintf(stderr, "vexal-pack: build takes one quiz source\n%s", kUsage);
@@ -224,9 +241,12 @@ int buildCommand(const Arguments& a) {
     }
     const std::string& sourcePath = a.inputs[0];
     std::string output = a.output.empty() ? replaceExtension(sourcePath, ".exe") : a.output;
-    std::vector<QuizResource> resources;
-    QuizSource source;
-    if (!prepareQuiz(sourcePath, &resources, &source) || !outputIsSafe(output, sourcePath, source)) {
+    ResourceOptions options;
+    options.preparePictures = !a.keepPictures;
+    QuizCheck check;
+    const QuizSource& source = check.source;
+    const std::vector<QuizResource>& resources = check.resources;
+    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source)) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
@@ -241,6 +261,7 @@ int buildCommand(const Arguments& a) {
     std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
                 kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
+    printPictureSummary(check.pictures);
     return 0;
 }
 
@@ -249,9 +270,9 @@ int checkCommand(const Arguments& a) {
         std::fprintf(stderr, "vexal-pack: check takes one quiz source and no -o\n%s", kUsage);
         return 2;
     }
-    std::vector<QuizResource> resources;
-    QuizSource source;
-    if (!prepareQuiz(a.inputs[0], &resources, &source)) return 1;
+    QuizCheck check;
+    const QuizSource& source = check.source;
+    if (!prepareQuiz(a.inputs[0], ResourceOptions(), &check)) return 1;
     std::printf("%s: fine: %d question%s, %s quiz, reveal mode \"%s\"\n", a.inputs[0].c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
                 kindName(source.kind), revealWord(source.revealMode));

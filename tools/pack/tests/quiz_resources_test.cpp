@@ -9,6 +9,11 @@
 
 #include <zlib.h>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include "stb_image_write.h"
+
 #include "file_formats.h"
 #include "file_io.h"
 #include "quiz_extract.h"
@@ -63,8 +68,21 @@ std::string pngFile(const std::string& header, const std::string& chunks) {
 // 2 x 2 RGB, rows filtered None and Sub.
 const std::string kPngRows = std::string("\0\x10\x20\x30\x40\x50\x60\x01\x05\x05\x05\x01\x01\x01", 14);
 const std::string kPng = pngFile(pngHeader(2, 2, 8, 2), pngChunk("IDAT", zlibOf(kPngRows)));
-const std::string kJpeg = "\xFF\xD8\xFF\xE0 jpeg body";
-const std::string kGif = "GIF89a gif body";
+void appendTo(void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); }
+
+// A w x h picture, as a JPEG ('j') or BMP ('b') file: gradients and grain.
+std::string pictureFile(char kind, int w, int h) {
+    std::string rgb(static_cast<size_t>(w) * h * 3, '\0');
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<char>((i * 7 + (i / 3 / w) * 3) % 251);
+    std::string out;
+    if (kind == 'j') stbi_write_jpg_to_func(appendTo, &out, w, h, 3, rgb.data(), 90);
+    else stbi_write_bmp_to_func(appendTo, &out, w, h, 3, rgb.data());
+    return out;
+}
+
+const std::string kJpeg = pictureFile('j', 16, 12);
+// 2 x 2, red.
+const std::string kGif("GIF89a\x02\0\x02\0\xF0\0\0\xFF\0\0\0\0\0!\xF9\x04\0\0\0\0\0,\0\0\0\0\x02\0\x02\0\0\x02\x02\x84Q\0;", 43);
 const std::string kWav("RIFF\x10\0\0\0WAVEfmt wav body", 24);
 const std::string kMp3Frame = "\xFF\xFB\x90\x64 mp3 frames";
 const std::string kMp3F3 = "\xFF\xF3\x90\x64 mpeg-2 frames";
@@ -215,7 +233,7 @@ TEST(QuizResources, MediaAndTheMp3Tag) {
 TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
     Folder folder;
     folder.write("words.png", "no picture here");
-    folder.write("bitmap.bmp", "BM a bitmap is no quiz picture");
+    folder.write("bitmap.bmp", std::string("BM\x01\x02\0\0\x7F no bitmap", 17));
     folder.write("good.png", kPng);
     folder.write("words.wav", std::string("RIFF\x10\0\0\0RMIDmidi", 16));
     folder.write("good.wav", kWav);
@@ -231,8 +249,9 @@ TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
         {"missing answer picture", "titre: t\ntype: image\n\nimage: good.png\nanswer picture: gone.gif\nréponse: r\n", 5, "answer picture", "cannot open"},
         {"missing media", "titre: t\ntype: video\n\nvidéo: gone.avi\nréponse: r\n", 4, "vidéo", "cannot open"},
         {"a folder", "titre: t\ntype: image\n\nimage: .\nréponse: r\n", 4, "image", ""},
-        {"text as a picture", "titre: t\ntype: image\n\nimage: words.png\nréponse: r\n", 4, "image", "\"words.png\" is not a JPEG, GIF or PNG picture"},
-        {"BMP picture", "titre: t\ntype: image\n\nimage: bitmap.bmp\nréponse: r\n", 4, "image", "is not a JPEG, GIF or PNG picture"},
+        {"text as a picture", "titre: t\ntype: image\n\nimage: words.png\nréponse: r\n", 4, "image", "\"words.png\" is a text file, not a picture"},
+        {"a WAV as a picture", "titre: t\ntype: image\n\nimage: good.wav\nréponse: r\n", 4, "image", "\"good.wav\" is a WAV sound, not a picture"},
+        {"no picture at all", "titre: t\ntype: image\n\nimage: bitmap.bmp\nréponse: r\n", 4, "image", "\"bitmap.bmp\" is not a picture this system can read"},
         {"media that is none", "titre: t\ntype: audio\n\nson: words.wav\nréponse: r\n", 4, "son", "\"words.wav\" is not an MP3, WAV, AVI, WMV or MPEG file"},
         {"picture as media", "titre: t\ntype: audio\n\nson: good.png\nréponse: r\n", 4, "son", "is not an MP3"},
     };
@@ -246,6 +265,44 @@ TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
         }
         EXPECT_TRUE(found) << c.what << ": want line " << c.line << " field " << c.field << " \"" << c.message
                            << "\"; have\n" << messages(m.errors);
+    }
+}
+
+// The player shows an answer picture in its question picture's box: one of other
+// proportions is clipped, and the warning says by how much.
+TEST(QuizResources, AnswerPicturesOfOtherProportionsAreClippedWithAWarning) {
+    Folder folder;
+    folder.write("wide.jpg", pictureFile('j', 520, 390));  // shown at 260 x 195
+    folder.write("tall.jpg", pictureFile('j', 390, 520));  // 195 x 260
+    folder.write("small.jpg", pictureFile('j', 40, 30));   // enlarged to 260 x 195
+    struct Case {
+        const char* question;
+        const char* answer;
+        const char* mode;
+        const char* warning;  // null: none
+    };
+    const Case cases[] = {
+        {"wide.jpg", "tall.jpg", "image", "shows this answer picture at 195x260 in the 260x195 box of its question picture, which cuts off 65 pixels of its height"},
+        {"tall.jpg", "wide.jpg", "explication et image", "cuts off 65 pixels of its width"},
+        {"wide.jpg", "small.jpg", "image", nullptr},
+        {"wide.jpg", "tall.jpg", "rien", nullptr},  // never shown: the source reader warns of that
+    };
+    for (const Case& c : cases) {
+        Made m;
+        const std::string text = std::string("titre: t\ntype: image\nrévélation: ") + c.mode + "\n\nimage: " + c.question +
+                                 "\nimage réponse: " + c.answer + "\nréponse: r\nexplication: e\n";
+        const std::string path = folder.path("c.quiz");
+        ASSERT_TRUE(parseQuizSource(path, text, &m.source, &m.errors, &m.warnings)) << messages(m.errors);
+        std::vector<SourceMessage> warnings;
+        ASSERT_TRUE(makeQuizResources(m.source, path, &m.resources, &m.errors, &m.notes, ResourceOptions(), &warnings))
+            << messages(m.errors);
+        if (!c.warning) {
+            EXPECT_TRUE(warnings.empty()) << c.question << " " << c.answer << ":\n" << messages(warnings);
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.question << " " << c.answer;
+        EXPECT_EQ(warnings[0].line, 6);
+        EXPECT_NE(warnings[0].text.find(c.warning), std::string::npos) << messages(warnings);
     }
 }
 

@@ -84,7 +84,12 @@ TEST(QuizSource, ReadsHeaderAndQuestionsInEitherLanguage) {
     EXPECT_EQ(s.questions[1].explanation.value, "");
     EXPECT_EQ(s.questions[2].line, 23);  // a second "question" line starts the next question
     EXPECT_EQ(s.questions[2].explanation.value, "Au centre.");
-    EXPECT_TRUE(p.warnings.empty()) << allMessages(p.warnings);
+    // A text quiz shows neither explanations nor answer labels: read, and warned of.
+    ASSERT_EQ(p.warnings.size(), 2u) << allMessages(p.warnings);
+    EXPECT_EQ(p.warnings[0].line, 6);
+    EXPECT_NE(p.warnings[0].text.find("a text quiz shows no explanations"), std::string::npos);
+    EXPECT_EQ(p.warnings[1].line, 8);
+    EXPECT_NE(p.warnings[1].text.find("a text quiz shows no answer labels"), std::string::npos);
 }
 
 TEST(QuizSource, BlankLinesSeparatePictureQuestionsAndWindowsLineEndsWork) {
@@ -179,6 +184,75 @@ TEST(QuizSource, AnswersLoseTheSpacesAndTabsAroundThem) {
     EXPECT_EQ(judgeAnswer(q.answers[1].value.c_str(), "la seine"), kVerdictRight);
 }
 
+// Plurals are read as their singulars, in every value alike.
+TEST(QuizSource, PluralValuesAreTheirSingulars) {
+    const std::pair<const char*, QuizKind> kinds[] = {
+        {"textes", QuizKind::Text}, {"images", QuizKind::Image}, {"sons", QuizKind::Audio}, {"vid\xC3\xA9os", QuizKind::Video}};
+    for (const auto& k : kinds) {
+        Parsed p = parse(std::string("titre: t\ntype: ") + k.first + "\n");
+        EXPECT_EQ(p.source.kind, k.second) << k.first;
+        EXPECT_TRUE(p.source.kindLine.given() && !p.source.kindLine.faulty) << k.first;
+    }
+    const std::pair<const char*, RevealMode> modes[] = {
+        {"explications", RevealMode::Explanation},
+        {"images", RevealMode::AnswerPicture},
+        {"images r\xC3\xA9ponses", RevealMode::AnswerPicture},
+        {"explications et images", RevealMode::ExplanationAndPicture},
+        {"explications \xC3\xA0 la fin", RevealMode::AllAtEnd},
+        {"explanations at the end", RevealMode::AllAtEnd},
+    };
+    for (const auto& m : modes) {
+        Parsed p = parse(std::string("titre: t\nreveal: ") + m.first + "\n");
+        EXPECT_EQ(p.source.revealMode, m.second) << m.first;
+        EXPECT_FALSE(p.source.revealLine.faulty) << m.first;
+    }
+}
+
+// Each independent problem once, and nothing that only follows from another.
+TEST(QuizSource, EveryProblemOnceAndNoneThatFollowsFromAnother) {
+    struct Case {
+        const char* what;
+        std::string source;
+        std::vector<std::string> want;  // every error, in order: "line: field: piece of the text"
+    };
+    const Case cases[] = {
+        {"a file saved as code page 1252",
+         "titre: Caf\xE9\n\nquestion: O\xF9 ?\nr\xE9ponse: ici\n\nquestion: Quand ?\nr\xE9ponse: l\xE0\n",
+         {"1: : this line is not UTF-8 text (byte 11), nor are lines 3, 4, 7; the file seems saved in another encoding"}},
+        {"a misspelt answer field",
+         "titre: t\n\nquestion: q\nreponce: r\n", {"4: reponce: unknown field; did you mean \"r\xC3\xA9ponse\"?"}},
+        {"a misspelt title and question",
+         "titel: t\n\nquestoin: q\nanswer: r\n",
+         {"1: titel: unknown field; did you mean \"title\"?", "3: questoin: unknown field; did you mean \"question\"?"}},
+        {"a word too far from any field", "titre: t\nnom: x\n\nquestion: q\nanswer: r\n",
+         {"2: nom: unknown field; see docs/quiz-source.md"}},
+        {"an unknown kind judges nothing that depends on it",
+         "titre: t\ntype: quiz\n\nimage: a.png\nr\xC3\xA9ponse: r\n", {"2: type: unknown kind \"quiz\""}},
+        {"an unknown reveal mode demands no explanation",
+         "titre: t\ntype: image\nr\xC3\xA9v\xC3\xA9lation: tout\n\nimage: a.png\nr\xC3\xA9ponse: r\n",
+         {"3: r\xC3\xA9v\xC3\xA9lation: unknown reveal mode \"tout\""}},
+        {"every bad character of a line",
+         "titre: t\n\nquestion: \xCE\xA9 et \xF0\x9F\x98\x80 et \xCE\xA9 \x01\nr\xC3\xA9ponse: r\n",
+         {"3: question: the characters '\xCE\xA9' (U+03A9) and '\xF0\x9F\x98\x80' (U+1F600) cannot be written in code page 1252",
+          "3: question: contains the control character U+0001"}},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.source);
+        std::vector<std::string> have;
+        for (const SourceMessage& m : p.errors) have.push_back(std::to_string(m.line) + ": " + m.field + ": " + m.text);
+        bool same = have.size() == c.want.size();
+        for (size_t i = 0; same && i < have.size(); ++i) same = have[i].find(c.want[i]) == 0;
+        std::string wanted;
+        for (const std::string& w : c.want) wanted += "  " + w + "...\n";
+        EXPECT_TRUE(same) << c.what << ": want\n" << wanted << "have\n" << allMessages(p.errors);
+    }
+    // The lines of a file in code page 1252 are read all the same.
+    Parsed p = parse("titre: Caf\xE9\n\nquestion: O\xF9 ?\nr\xE9ponse: ici\n");
+    EXPECT_EQ(p.source.title.value, "Caf\xE9");
+    ASSERT_EQ(p.source.questions.size(), 1u);
+    EXPECT_EQ(p.source.questions[0].answers[0].value, "ici");
+}
+
 TEST(QuizSource, Warnings) {
     Parsed p = parse("titre: t\nrévélation: rien\n\nquestion: q\nréponse: r\nexplication: e\n");
     ASSERT_TRUE(p.ok) << allMessages(p.errors);
@@ -238,9 +312,10 @@ TEST(QuizSource, EachErrorNamesItsLineAndField) {
         {"unknown reveal mode", "titre: t\nr\xC3\xA9v\xC3\xA9lation: 5\n" + questions(1), 2, "r\xC3\xA9v\xC3\xA9lation", "unknown reveal mode \"5\""},
         {"picture in a text quiz", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\nimage: a.png\n", 5, "image", "a picture in a text quiz"},
         {"answer picture in a text quiz", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\nanswer picture: a.png\n", 5, "answer picture", "a picture in a text quiz"},
-        {"explanation missing, mode 2", "titre: t\nreveal: explanation\n\nquestion: q\nr\xC3\xA9ponse: r\n", 4, "explication (explanation)", "question 1 has no explanation"},
+        {"explanation missing, mode 2", "titre: t\ntype: son\nreveal: explanation\n\nson: a.wav\nr\xC3\xA9ponse: r\n", 5, "explication (explanation)", "question 1 has no explanation"},
+        {"a text quiz needs none, mode 2", "titre: t\nreveal: explanation\n\nquestion: q\nr\xC3\xA9ponse: r\n", -1, "", ""},
         {"explanation missing, mode 3", "titre: t\ntype: image\nreveal: 3\n\nimage: a.png\nr\xC3\xA9ponse: r\n", 5, "explication (explanation)", "no explanation"},
-        {"explanation missing, mode 4", "titre: t\nreveal: \xC3\xA0 la fin\n" + questions(1) + "explication: e\n" + questions(1), 8, "explication (explanation)", "question 2 has no explanation"},
+        {"explanation missing, mode 4", "titre: t\ntype: image\nreveal: \xC3\xA0 la fin\n\nimage: a.png\nr\xC3\xA9ponse: r\nexplication: e\n\nimage: b.png\nr\xC3\xA9ponse: s\n", 9, "explication (explanation)", "question 2 has no explanation"},
         {"no title", questions(1), 0, "titre (title)", "no title"},
         {"no question", "titre: t\nauteur: a\n", 0, "question", "no question"},
         {"no answer", "titre: t\n\nquestion: q\n", 3, "r\xC3\xA9ponse (answer)", "question 1 has no answer"},

@@ -18,7 +18,7 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {"examples/capitales/capitales.quiz", QuizKind::Text, RevealMode::Explanation, 12, 1},
+    {"examples/capitales/capitales.quiz", QuizKind::Text, RevealMode::Nothing, 12, 1},
     {"examples/drapeaux/drapeaux.quiz", QuizKind::Image, RevealMode::ExplanationAndPicture, 6, 1},
     {"examples/mots/mots.quiz", QuizKind::Audio, RevealMode::AllAtEnd, 6, 1},
     {"examples/formes/formes.quiz", QuizKind::Video, RevealMode::Nothing, 6, 2},
@@ -73,6 +73,35 @@ TEST(SampleQuizzes, DocumentationExamplesRead) {
         ++blocks;
     }
     EXPECT_EQ(blocks, 2);
+}
+
+// The README's source, indented in its list: the lines from "titre:" to the
+// first line that is neither blank nor indented as deep.
+std::string readmeExample(const std::string& readme) {
+    const std::string indent = "       ";
+    size_t at = readme.find("\n" + indent + "titre:");
+    std::string out;
+    while (at != std::string::npos && at + 1 < readme.size()) {
+        size_t end = readme.find('\n', at + 1);
+        std::string line = readme.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (line.compare(0, indent.size(), indent) == 0) out += line.substr(indent.size()) + "\n";
+        else if (line.empty()) out += "\n";
+        else break;
+        at = end;
+    }
+    return out;
+}
+
+TEST(SampleQuizzes, ReadmeExampleReads) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    ASSERT_TRUE(readWholeFile(std::string(VEXAL_SOURCE_DIR) + "/README.md", 1 << 20, &bytes, &why)) << why;
+    const std::string block = readmeExample(std::string(bytes.begin(), bytes.end()));
+    QuizSource source;
+    std::vector<SourceMessage> errors, warnings;
+    EXPECT_TRUE(parseQuizSource("README", block, &source, &errors, &warnings)) << block << messages(errors);
+    EXPECT_TRUE(warnings.empty()) << messages(warnings);
+    EXPECT_EQ(source.questions.size(), 1u) << block;
 }
 
 }  // namespace

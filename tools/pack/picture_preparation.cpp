@@ -1,0 +1,191 @@
+// Scaling, choosing the format and encoding of prepared pictures (see
+// picture_preparation.h). Resampling is stb_image_resize's (Mitchell filter
+// for reduction, in linear light); JPEG and PNG are written by stb_image_write,
+// which gives the same bytes on every system and honours the JPEG quality.
+#include "picture_preparation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "picture_decoding.h"
+
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_STATIC
+#include "stb_image_resize.h"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include "stb_image_write.h"
+
+namespace {
+
+const char* formatName(PictureFormat format, const uint8_t* bytes, size_t size) {
+    switch (format) {
+    case PictureFormat::Jpeg: return "JPEG";
+    case PictureFormat::Gif: return "GIF";
+    case PictureFormat::Png: return "PNG";
+    default: break;
+    }
+    if (bytes && size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return "BMP";
+    if (bytes && size >= 4 && (std::memcmp(bytes, "II*\0", 4) == 0 || std::memcmp(bytes, "MM\0*", 4) == 0)) return "TIFF";
+    return "picture";
+}
+
+bool hasTransparency(const uint8_t* rgba, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) {
+        if (rgba[i * 4 + 3] != 255) return true;
+    }
+    return false;
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// Writes `pixels` as PNG (with alpha when it has transparency) or JPEG.
+bool encode(const PicturePixels& pixels, bool png, std::vector<uint8_t>* out) {
+    out->clear();
+    const size_t count = static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height);
+    const bool alpha = hasTransparency(pixels.rgba.data(), count);
+    std::vector<uint8_t> rgb;
+    if (!alpha) {
+        rgb.resize(count * 3);
+        for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], &pixels.rgba[i * 4], 3);
+    }
+    if (png) {
+        const int channels = alpha ? 4 : 3;
+        const uint8_t* data = alpha ? pixels.rgba.data() : rgb.data();
+        return stbi_write_png_to_func(appendBytes, out, pixels.width, pixels.height, channels, data,
+                                      pixels.width * channels) != 0;
+    }
+    if (alpha) return false;  // a transparent picture is never a JPEG
+    return stbi_write_jpg_to_func(appendBytes, out, pixels.width, pixels.height, 3, rgb.data(),
+                                  kPreparedJpegQuality) != 0;
+}
+
+bool scale(const PicturePixels& from, PictureSize to, PicturePixels* out) {
+    out->width = to.width;
+    out->height = to.height;
+    out->rgba.assign(static_cast<size_t>(to.width) * static_cast<size_t>(to.height) * 4, 0);
+    // Alpha in channel 3: colours are weighted by it, so transparent pixels do
+    // not bleed their colour into the edges.
+    return stbir_resize_uint8_srgb(from.rgba.data(), from.width, from.height, 0, out->rgba.data(), to.width,
+                                   to.height, 0, 4, 3, 0) != 0;
+}
+
+}  // namespace
+
+PictureSize preparedPictureSize(int width, int height, int box) {
+    PictureSize size = fitPictureSize(width, height, box, box);
+    // At most a few steps: a fitting that has a side equal to the box is kept.
+    for (int i = 0; i < 4; ++i) {
+        PictureSize again = fitPictureSize(size.width, size.height, box, box);
+        if (again.width == size.width && again.height == size.height) break;
+        size = again;
+    }
+    return size;
+}
+
+bool suitsPng(const uint8_t* rgba, int width, int height) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (hasTransparency(rgba, count)) return true;
+    // Distinct colours, counted in a small open-addressed table until a 257th.
+    constexpr size_t kSlots = 1024;
+    uint32_t slots[kSlots];
+    bool used[kSlots] = {};
+    int colours = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = rgba + i * 4;
+        uint32_t c = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        size_t at = (c * 2654435761u) >> 22;  // 10 bits
+        while (used[at] && slots[at] != c) at = (at + 1) % kSlots;
+        if (used[at]) continue;
+        if (++colours > 256) return false;
+        used[at] = true;
+        slots[at] = c;
+    }
+    return true;
+}
+
+bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture* out, std::string* why) {
+    *out = PreparedPicture();
+    out->originalBytes = size;
+    out->originalFormat = pictureFormat(bytes, size);
+    const bool readable = out->originalFormat != PictureFormat::Unknown;
+    const char* name = formatName(out->originalFormat, bytes, size);
+    out->originalFormatName = name;
+    if (readable && box <= 0) {  // the originals as they are
+        out->format = out->originalFormat;
+        out->bytes.assign(bytes, bytes + size);
+        out->preparedBytes = size;
+        return true;
+    }
+    PicturePixels pixels;
+    switch (decodePicturePixels(bytes, size, &pixels)) {
+    case DecodeStatus::Ok: break;
+    case DecodeStatus::NotAPicture:
+        *why = "is not a picture this system can read (JPEG, GIF, PNG, BMP, TIFF ...), judged by its content";
+        return false;
+    case DecodeStatus::Damaged:
+        *why = std::string("is a damaged ") + name + " picture: its pixels cannot be read";
+        return false;
+    case DecodeStatus::TooLarge:
+        *why = std::string("is a ") + name + " picture of more than " + std::to_string(kMaxPicturePixels / 1000000) +
+               " million pixels, too large to prepare";
+        return false;
+    }
+    out->originalSize = {pixels.width, pixels.height};
+    PictureSize target = box > 0 ? preparedPictureSize(pixels.width, pixels.height, box) : out->originalSize;
+    const bool smaller = target.width < pixels.width || target.height < pixels.height;
+    if (!smaller && readable) {
+        out->format = out->originalFormat;
+        out->size = out->originalSize;
+        out->bytes.assign(bytes, bytes + size);
+        out->preparedBytes = size;
+        return true;
+    }
+    bool png = suitsPng(pixels.rgba.data(), pixels.width, pixels.height);
+    PicturePixels scaled;
+    if (smaller && !scale(pixels, target, &scaled)) {
+        *why = "could not be scaled";
+        return false;
+    }
+    const PicturePixels& result = smaller ? scaled : pixels;
+    if (!encode(result, png, &out->bytes)) {
+        *why = "could not be written again once prepared";
+        out->bytes.clear();
+        return false;
+    }
+    // Few colours that PNG still cannot pack are a dithered photograph (a GIF
+    // of one, typically): JPEG suits it better.
+    std::vector<uint8_t> jpeg;
+    if (png && !hasTransparency(result.rgba.data(), result.rgba.size() / 4) && encode(result, false, &jpeg) &&
+        jpeg.size() * 3 < out->bytes.size()) {
+        out->bytes.swap(jpeg);
+        png = false;
+    }
+    out->action = smaller ? PictureAction::Scaled : PictureAction::Converted;
+    out->format = png ? PictureFormat::Png : PictureFormat::Jpeg;
+    out->size = smaller ? target : out->originalSize;
+    out->preparedBytes = out->bytes.size();
+    return true;
+}
+
+std::string describeByteCount(size_t bytes) {
+    char text[32];
+    if (bytes >= 1000u * 1000u) std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    else if (bytes >= 1000u) std::snprintf(text, sizeof text, "%.0f KB", bytes / 1e3);
+    else std::snprintf(text, sizeof text, "%u bytes", static_cast<unsigned>(bytes));
+    return text;
+}
+
+std::string describePreparedPicture(const PreparedPicture& p) {
+    auto sized = [](PictureSize s, const char* format, size_t bytes) {
+        std::string text = s.width > 0 ? std::to_string(s.width) + "x" + std::to_string(s.height) + " " : "";
+        return text + format + ", " + describeByteCount(bytes);
+    };
+    const std::string after = sized(p.size, formatName(p.format, nullptr, 0), p.preparedBytes);
+    if (p.action == PictureAction::Kept) return "kept: " + after;
+    return sized(p.originalSize, p.originalFormatName.c_str(), p.originalBytes) + " -> " + after;
+}
