@@ -1,6 +1,7 @@
 // Program entry: builds the quiz and its windows, runs the message loop and
-// tears everything down in a fixed order. The command line and the show state
-// are ignored; everything the player needs is in its resources.
+// tears everything down in a fixed order. The command line is ignored;
+// everything the player needs is in its resources. The main window opens in the
+// show state the launcher asks for (a shortcut set to minimised or maximised).
 #include <windows.h>
 
 #include "questions/media_player_win.h"
@@ -47,7 +48,7 @@ static WPARAM runMessageLoop(HWND questionPane) {
     return msg.wParam;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     resourceModule = GetModuleHandleA(nullptr);
     if (!registerMainWindowClass(instance)) {
         MessageBoxA(nullptr, "Erreur dans la cr\xE9" "ation de la fen\xEAtre principale", "Vexal",
@@ -71,7 +72,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     theQuiz->questionPane = questionPane;
 
     layOutMainWindow(mainWindow);
-    ShowWindow(mainWindow, SW_SHOWNORMAL);
+    // The launcher's STARTUPINFO decides, as Windows makes the first
+    // ShowWindow of a process do anyway; Wine needs to be given it.
+    ShowWindow(mainWindow, showState);
     ShowWindow(questionPane, SW_SHOWNORMAL);
     SendMessageA(questionPane, WM_VSCROLL, SB_TOP, 0);
 

@@ -25,24 +25,11 @@ std::string describe(const RECT& r) {
            " x " + std::to_string(r.bottom - r.top);
 }
 
-// The main window is 930 x 600, centred on the whole desktop, and its panes
-// and caption label stand where WM_SIZE puts them.
-void expectMainWindowLayout(HWND window) {
-    RECT desktop, outer, client;
-    GetWindowRect(GetDesktopWindow(), &desktop);
-    GetWindowRect(window, &outer);
+// The panes and the caption label stand where WM_SIZE puts them for the
+// window's client size.
+void expectPaneLayout(HWND window) {
+    RECT client;
     GetClientRect(window, &client);
-    RECT wantOuter = {(desktop.right - 930) / 2, (desktop.bottom - 600) / 2, 0, 0};
-    wantOuter.right = wantOuter.left + 930;
-    wantOuter.bottom = wantOuter.top + 600;
-    EXPECT_TRUE(EqualRect(&outer, &wantOuter)) << "have " << describe(outer) << " want " << describe(wantOuter);
-    if (desktop.right == 1024 && desktop.bottom == 768) {
-        EXPECT_EQ(outer.left, 47);
-        EXPECT_EQ(outer.top, 84);
-    }
-    EXPECT_FALSE(IsIconic(window));
-    EXPECT_FALSE(IsZoomed(window));
-
     int w = client.right, h = client.bottom;
     HWND header = nullptr, questions = nullptr;
     for (HWND pane : childWindows(window, "#32770")) {
@@ -62,6 +49,36 @@ void expectMainWindowLayout(HWND window) {
         RECT r = clientPlace(window, c.control);
         EXPECT_TRUE(EqualRect(&r, &c.want)) << "have " << describe(r) << " want " << describe(c.want);
     }
+}
+
+// The main window is 930 x 600, centred on the whole desktop, and its panes
+// and caption label stand where WM_SIZE puts them.
+void expectMainWindowLayout(HWND window) {
+    RECT desktop, outer;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    GetWindowRect(window, &outer);
+    RECT wantOuter = {(desktop.right - 930) / 2, (desktop.bottom - 600) / 2, 0, 0};
+    wantOuter.right = wantOuter.left + 930;
+    wantOuter.bottom = wantOuter.top + 600;
+    EXPECT_TRUE(EqualRect(&outer, &wantOuter)) << "have " << describe(outer) << " want " << describe(wantOuter);
+    if (desktop.right == 1024 && desktop.bottom == 768) {
+        EXPECT_EQ(outer.left, 47);
+        EXPECT_EQ(outer.top, 84);
+    }
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_FALSE(IsZoomed(window));
+    expectPaneLayout(window);
+}
+
+// Waits up to `ms` for `done`.
+template <typename Done>
+bool waitUntil(Done done, DWORD ms) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= ms) return false;
+        Sleep(10);
+    }
+    return true;
 }
 
 // The keyboard focus of the thread that owns `window`, waited for up to `ms`.
@@ -115,7 +132,9 @@ TEST_F(Startup, PlayerWithoutPackageShowsTheDemonstrationQuiz) {
     EXPECT_EQ(fileText(work_ + "\\vexal.txt"), lines);
 }
 
-TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments) {
+// The launcher's show state is honoured, as the first ShowWindow of a process
+// does on Windows (STARTUPINFO, STARTF_USESHOWWINDOW); the arguments are not.
+TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArguments) {
     Quiz quiz;
     copyText(quiz.title, kTextSize, "Les capitales d'Europe");
     quiz.kind = static_cast<int32_t>(QuizKind::Text);
@@ -128,15 +147,39 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments
     std::string exe = work_ + "\\capitales.exe", error;
     ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
 
-    for (int show : {SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED}) {
-        SCOPED_TRACE(show == SW_SHOWMINIMIZED ? "started minimised" : "started maximised");
+    struct Launch {
+        int show;
+        const char* name;
+        bool iconic;
+        bool zoomed;
+    } launches[] = {
+        {SW_SHOWMINNOACTIVE, "started minimised", true, false},
+        {SW_MAXIMIZE, "started maximised", false, true},
+        {-1, "started without a show state", false, false},
+    };
+    for (const Launch& launch : launches) {
+        SCOPED_TRACE(launch.name);
         PlayerProcess player;
-        ASSERT_TRUE(player.start(exe, work_, "/x autre.txt", show));
+        ASSERT_TRUE(player.start(exe, work_, "/x autre.txt", launch.show));
         MessageBoxWatcher watcher(player.id());
         HWND window = player.waitForMainWindow(kPatience);
         ASSERT_NE(window, nullptr) << "no main window";
         player.waitUntilIdle(kPatience);
         EXPECT_EQ(windowText(window), "Les capitales d'Europe");
+        EXPECT_EQ(IsIconic(window) != 0, launch.iconic);
+        EXPECT_EQ(IsZoomed(window) != 0, launch.zoomed);
+        if (launch.zoomed) {
+            RECT client;
+            GetClientRect(window, &client);
+            EXPECT_GT(client.right, 930 - 16) << "the maximised window fills the screen";
+            expectPaneLayout(window);
+        }
+        // Restored, it stands centred at its own size.
+        if (launch.iconic || launch.zoomed) {
+            ShowWindow(window, SW_RESTORE);
+            EXPECT_TRUE(waitUntil([&] { return !IsIconic(window) && !IsZoomed(window); }, 5000));
+            player.waitUntilIdle(kPatience);
+        }
         expectMainWindowLayout(window);
         Sleep(300);
         EXPECT_TRUE(watcher.seen().empty()) << "message: " << watcher.seen()[0].text;
