@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "images/png_bitmap_win.h"
+#include "shell/message_box_win.h"
 #include "shell/scoped_win.h"
 
 namespace {
@@ -47,7 +48,7 @@ HBITMAP decodePicture(const uint8_t* bytes, size_t length, bool swapHalves) {
             char text[64];
             std::snprintf(text, sizeof text, "%s plante avec l'erreur : %d\n", "CopyImage",
                           static_cast<int>(GetLastError()));
-            MessageBoxA(nullptr, text, "Information", MB_ICONINFORMATION);
+            showMessage(text, "Information", MB_ICONINFORMATION);
         }
         picture->Release();
     }

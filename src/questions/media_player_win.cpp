@@ -11,6 +11,7 @@
 #include "questions/pane_control_ids.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "shell/message_box_win.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ void deleteCurrentFile() {
 }
 
 void showLoadError(int mediaType) {
-    if (mediaType == 1) MessageBoxA(nullptr, "Impossible de charger le fichier audio.", "Vexal", MB_OK);
-    if (mediaType == 2) MessageBoxA(nullptr, "Impossible de charger le fichier vid\xE9o.", "Vexal", MB_OK);
+    if (mediaType == 1) showMessage("Impossible de charger le fichier audio.", "Vexal", MB_OK);
+    if (mediaType == 2) showMessage("Impossible de charger le fichier vid\xE9o.", "Vexal", MB_OK);
 }
 
 // Writes the media resource `number` to the current media file. 1 when the

@@ -52,7 +52,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     resourceModule = GetModuleHandleA(nullptr);
     if (!registerMainWindowClass(instance)) {
         MessageBoxA(nullptr, "Erreur dans la cr\xE9" "ation de la fen\xEAtre principale", "Vexal",
-                    MB_ICONINFORMATION);
+                    MB_ICONINFORMATION | MB_TASKMODAL);
         return 0;
     }
     captionBrush = CreateSolidBrush(0x00C8D0D4);
