@@ -3,12 +3,14 @@
 // everything the player needs is in its resources. The main window opens in the
 // show state the launcher asks for (a shortcut set to minimised or maximised).
 #include <windows.h>
+#include <objbase.h>
 
 #include "questions/media_player_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/package_resources_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "shell/code_page_check_win.h"
 #include "shell/header_pane_win.h"
 #include "shell/main_window_win.h"
 
@@ -55,6 +57,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
                     MB_ICONINFORMATION | MB_TASKMODAL);
         return 0;
     }
+    // For every kind: the link label's ShellExecuteA may hand the work to
+    // shell extensions, which need COM on the calling thread.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    warnOfCodePage(GetACP());
     captionBrush = CreateSolidBrush(0x00C8D0D4);
     theQuiz = new Quiz();
     loadQuizPackageFromModule(theQuiz, GetModuleHandleA(nullptr));
@@ -89,5 +95,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     captionBrush = nullptr;
     delete theQuiz;
     theQuiz = nullptr;
+    if (com) CoUninitialize();
     return static_cast<int>(exitCode);
 }

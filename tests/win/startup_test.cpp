@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "quizdata/quiz.h"
 #include "support/answer_pane_fixture.h"
@@ -201,6 +202,80 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArgu
         EXPECT_EQ(code, 0u);
         EXPECT_EQ(fileText(work_ + "\\capitales.txt"), "\r\n\r\n\r\n");
         EXPECT_EQ(fileText(work_ + "\\autre.txt"), "<missing>");
+    }
+}
+
+// A copy of `exe` whose manifest has no activeCodePage, as a Windows that does
+// not know the setting runs it.
+bool withPlainManifest(const std::string& exe, const std::string& copy) {
+    static const char plain[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+        "<assemblyIdentity type=\"win32\" name=\"Vexal.Player\" version=\"1.0.0.0\"/></assembly>";
+    if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) return false;
+    HMODULE module = LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    WORD language = 0;
+    auto first = [](HMODULE, LPCSTR, LPCSTR, WORD lang, LONG_PTR found) -> BOOL {
+        *reinterpret_cast<WORD*>(found) = lang;
+        return FALSE;
+    };
+    EnumResourceLanguagesA(module, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), first,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(module);
+    HANDLE update = BeginUpdateResourceA(copy.c_str(), FALSE);
+    if (!update) return false;
+    BOOL replaced = UpdateResourceA(update, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), language,
+                                    const_cast<char*>(plain), sizeof plain - 1);
+    return EndUpdateResourceA(update, !replaced) && replaced;
+}
+
+// The quiz's texts are Windows-1252. Under a locale of another ANSI code page
+// (Russian: 1251) the manifest's activeCodePage gives the player 1252 where
+// Windows supports the setting, and nothing is said; where it does not (the
+// player without its manifest stands for that) one message warns of the
+// accents. Wine takes the locale from the environment of the first process, so
+// the suite runs this test once more under LANG=ru_RU.UTF-8.
+TEST_F(Startup, AnotherAnsiCodePageIsOverriddenOrReported) {
+    if (GetACP() == 1252) GTEST_SKIP() << "needs a locale of another code page (win.startup_test.cp1251)";
+    Quiz quiz;
+    copyText(quiz.title, kTextSize, "Pays");
+    quiz.kind = static_cast<int32_t>(QuizKind::Text);
+    quiz.questionCount = 1;
+    quiz.answersPerQuestion = 1;
+    addQuestion(&quiz, "FRANCE", "", "Paris");
+    copyText(quiz.codes[0], kTextSize, "C");
+    std::string exe = work_ + "\\pays.exe", bare = work_ + "\\pays-sans-page.exe", error;
+    ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
+    ASSERT_TRUE(withPlainManifest(exe, bare));
+
+    struct Run {
+        const std::string* program;
+        bool warns;
+    } runs[] = {{&exe, false}, {&bare, true}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(*run.program);
+        PlayerProcess player;
+        ASSERT_TRUE(player.start(*run.program, work_));
+        MessageBoxWatcher watcher(player.id());
+        HWND window = player.waitForMainWindow(kPatience);
+        ASSERT_NE(window, nullptr) << "no main window";
+        player.waitUntilIdle(kPatience);
+        Sleep(300);
+        std::vector<MessageBoxWatcher::Seen> seen = watcher.seen();
+        if (run.warns) {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].title, "Vexal");
+            // Read back in this process's own code page: the accents do not survive.
+            EXPECT_EQ(seen[0].text.substr(0, 16), "Les lettres acce");
+            EXPECT_NE(seen[0].text.find("Windows n'utilise pas ici la page de codes Windows-1252"), std::string::npos)
+                << seen[0].text;
+        } else {
+            EXPECT_TRUE(seen.empty()) << "message: " << seen[0].text;
+        }
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        DWORD code = 99;
+        ASSERT_TRUE(player.waitForExit(kPatience, &code));
+        EXPECT_EQ(code, 0u);
     }
 }
 
