@@ -32,11 +32,11 @@ struct MediaHost {
     AtlAxAttachControlFn attach = nullptr;
     bool comInitialised = false;
 };
+MediaHost host;
 
 constexpr int kMaxLeftovers = 4;
-constexpr int kDeleteAttempts = 5;
-constexpr DWORD kDeleteRetryMs = 20;
-MediaHost host;
+constexpr int kDeleteAttempts = 5;      // at most about 80 ms on the UI thread,
+constexpr DWORD kDeleteRetryMs = 20;    // only while the player holds the file
 
 enum PlayState { Stopped = 0, Playing = 1, Paused = 2 };
 
@@ -90,11 +90,15 @@ void releaseSlot(MediaSlot* slot) {
 
 // The player lets go of a file on its own threads after close: a delete right
 // after it can fail while the file is still open.
+bool deletedOrGone(const char* name) {
+    if (DeleteFileA(name)) return true;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 bool deleteSoon(const char* name) {
     for (int attempt = 1;; ++attempt) {
-        if (DeleteFileA(name)) return true;
-        DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        if (deletedOrGone(name)) return true;
         if (attempt == kDeleteAttempts) return false;
         Sleep(kDeleteRetryMs);
     }
@@ -117,7 +121,7 @@ void forgetLeftover(const char* name) {
 
 void deleteLeftovers() {
     for (char* slot : media.leftovers) {
-        if (slot[0] && (DeleteFileA(slot) || GetLastError() == ERROR_FILE_NOT_FOUND)) slot[0] = '\0';
+        if (slot[0] && deletedOrGone(slot)) slot[0] = '\0';
     }
 }
 
