@@ -15,7 +15,9 @@ set(VEXAL_WIN_LINK vexal_win vexal_core ${VEXAL_WIN_LIBS})
 # Resources: dialog templates, cursor, icons (src/shell/resources).
 set(VEXAL_RC ${PROJECT_SOURCE_DIR}/src/shell/resources/vexal.rc)
 
-add_executable(vexal WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win.cpp ${VEXAL_RC})
+# The manifest goes into the player only; the test programs run without it.
+add_executable(vexal WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win.cpp ${VEXAL_RC}
+               ${PROJECT_SOURCE_DIR}/src/shell/resources/manifest.rc)
 target_link_libraries(vexal PRIVATE ${VEXAL_WIN_LINK})
 set_target_properties(vexal PROPERTIES OUTPUT_NAME vexal)
 
@@ -52,6 +54,12 @@ foreach(t IN LISTS _win_tests)
     set_tests_properties(win.${n} PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
                          RESOURCE_LOCK display)
 endforeach()
+
+# Wine takes its locale from the environment of the first process: the
+# start-up test of the ANSI code page once more under one whose is not 1252.
+add_test(NAME win.startup_test.cp1251 COMMAND startup_test --gtest_filter=Startup.AnotherAnsiCodePage*)
+set_tests_properties(win.startup_test.cp1251 PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
+                     RESOURCE_LOCK display ENVIRONMENT "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
 
 # Windows benchmarks: each bench/win/*_bench_win.cpp is a program run by hand
 # under Wine and reporting its own figures; of them the suite runs only the

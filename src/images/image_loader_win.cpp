@@ -10,6 +10,7 @@
 #include "images/picture_fit.h"
 #include "images/png_bitmap_win.h"
 #include "quizdata/module_resource_win.h"
+#include "shell/message_box_win.h"
 #include "shell/scoped_win.h"
 
 namespace {
@@ -49,7 +50,7 @@ HBITMAP decodePicture(const uint8_t* bytes, size_t length, bool swapHalves) {
             char text[64];
             std::snprintf(text, sizeof text, "%s plante avec l'erreur : %d\n", "CopyImage",
                           static_cast<int>(GetLastError()));
-            MessageBoxA(nullptr, text, "Information", MB_ICONINFORMATION);
+            showMessage(text, "Information", MB_ICONINFORMATION);
         }
         picture->Release();
     }

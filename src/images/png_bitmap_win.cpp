@@ -4,11 +4,12 @@
 #include "images/image_loader_win.h"
 #include "images/png_rows.h"
 #include "quizdata/module_resource_win.h"
+#include "shell/message_box_win.h"
 #include "shell/scoped_win.h"
 
 namespace {
 
-void showPngError(const char* text) { MessageBoxA(nullptr, text, "Information", MB_ICONERROR); }
+void showPngError(const char* text) { showMessage(text, "Information", MB_ICONERROR); }
 
 struct BitmapInfoWithColours {
     BITMAPINFOHEADER header;

@@ -10,6 +10,7 @@
 #include "questions/pane_handlers_win.h"
 #include "questions/question_pane_win.h"
 #include "shell/app_state_win.h"
+#include "shell/message_box_win.h"
 
 namespace {
 
@@ -91,9 +92,13 @@ LRESULT CALLBACK answerEditProc(HWND field, UINT message, WPARAM wParam, LPARAM 
     case WM_SETFOCUS:
         SendMessageA(field, EM_SETSEL, 0, 260);
         break;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+        // A picture that fails to load here must not open its box in the
+        // middle of the focus change.
+        DeferredMessages later;
         judge(field);
         break;
+    }
     case WM_CHAR:
         if (wParam == '\r' || wParam == '\t' || wParam == 0) return 0;
         break;

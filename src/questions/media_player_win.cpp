@@ -12,6 +12,7 @@
 #include "quizdata/module_resource_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "shell/message_box_win.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kPlayIcon = 1004;
 constexpr int kStopIcon = 1005;
 
 using AtlAxAttachControlFn = HRESULT(WINAPI*)(IUnknown* control, HWND host, IUnknown** container);
+using AtlAxWinInitFn = BOOL(WINAPI*)();
 
 struct MediaHost {
     HMODULE atl = nullptr;
@@ -32,6 +34,10 @@ struct MediaHost {
     bool comInitialised = false;
 };
 MediaHost host;
+
+constexpr int kMaxLeftovers = 4;
+constexpr int kDeleteAttempts = 5;      // at most about 80 ms on the UI thread,
+constexpr DWORD kDeleteRetryMs = 20;    // only while the player holds the file
 
 enum PlayState { Stopped = 0, Playing = 1, Paused = 2 };
 
@@ -48,10 +54,14 @@ struct MediaSlot {
 // Lives as long as the question pane; closeMediaPane empties it.
 struct MediaPane {
     MediaSlot slots[kMaxQuestions + 1];  // by question number 1..96
-    char currentMediaFile[MAX_PATH];
+    char currentMediaFile[MAX_PATH];     // full path, in the current or the temporary folder
     int currentMediaQuestion;            // 0: none yet
     HICON playIcon;
     HICON stopIcon;
+    // Files the player still held when they were to go; tried again at the
+    // next play, stop and close.
+    char leftovers[kMaxLeftovers][MAX_PATH];
+    bool playerMissingReported;
 };
 MediaPane media;
 
@@ -79,16 +89,86 @@ void releaseSlot(MediaSlot* slot) {
     *slot = MediaSlot{};
 }
 
-// Lets go of the current file (the player may hold it open) and deletes it.
+// The player lets go of a file on its own threads after close: a delete right
+// after it can fail while the file is still open.
+bool deletedOrGone(const char* name) {
+    if (DeleteFileA(name)) return true;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool deleteSoon(const char* name) {
+    for (int attempt = 1;; ++attempt) {
+        if (deletedOrGone(name)) return true;
+        if (attempt == kDeleteAttempts) return false;
+        Sleep(kDeleteRetryMs);
+    }
+}
+
+void keepLeftover(const char* name) {
+    for (char* slot : media.leftovers) {
+        if (!slot[0] || lstrcmpiA(slot, name) == 0) {
+            lstrcpynA(slot, name, MAX_PATH);
+            return;
+        }
+    }
+}
+
+void forgetLeftover(const char* name) {
+    for (char* slot : media.leftovers) {
+        if (lstrcmpiA(slot, name) == 0) slot[0] = '\0';
+    }
+}
+
+void deleteLeftovers() {
+    for (char* slot : media.leftovers) {
+        if (slot[0] && deletedOrGone(slot)) slot[0] = '\0';
+    }
+}
+
+// Lets go of the current file (the player may hold it open) and deletes it;
+// one the player does not release in time is deleted later.
 void deleteCurrentFile() {
+    deleteLeftovers();
     int n = media.currentMediaQuestion;
     if (validQuestion(n) && media.slots[n].player) media.slots[n].player->close();
-    if (media.currentMediaFile[0]) DeleteFileA(media.currentMediaFile);
+    if (media.currentMediaFile[0] && !deleteSoon(media.currentMediaFile)) keepLeftover(media.currentMediaFile);
+}
+
+// The media file `name` ("vexal401.WAV") in the current folder, or where that
+// cannot be written (a write-protected stick, a CD, Program Files) in the
+// temporary folder; its full path goes into currentMediaFile. False when
+// neither holds all the bytes.
+bool writeMediaFile(const char* name, const void* bytes, DWORD size) {
+    char temp[MAX_PATH];
+    const DWORD tempLength = GetTempPathA(sizeof temp, temp);
+    const char* folders[] = {"", tempLength && tempLength < sizeof temp ? temp : nullptr};
+    for (const char* folder : folders) {
+        if (!folder) continue;
+        char relative[MAX_PATH];
+        int length = snprintf(relative, sizeof relative, "%s%s", folder, name);
+        if (length < 0 || length >= static_cast<int>(sizeof relative)) continue;
+        DWORD full = GetFullPathNameA(relative, sizeof media.currentMediaFile, media.currentMediaFile, nullptr);
+        if (!full || full >= sizeof media.currentMediaFile) continue;
+        HANDLE file = CreateFileA(media.currentMediaFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        DWORD done = 0;
+        bool written = WriteFile(file, bytes, size, &done, nullptr) && done == size;
+        CloseHandle(file);
+        if (written) {
+            forgetLeftover(media.currentMediaFile);
+            return true;
+        }
+        DeleteFileA(media.currentMediaFile);  // a cut file would play wrong
+    }
+    media.currentMediaFile[0] = '\0';
+    return false;
 }
 
 void showLoadError(int mediaType) {
-    if (mediaType == 1) MessageBoxA(nullptr, "Impossible de charger le fichier audio.", "Vexal", MB_OK);
-    if (mediaType == 2) MessageBoxA(nullptr, "Impossible de charger le fichier vid\xE9o.", "Vexal", MB_OK);
+    if (mediaType == 1) showMessage("Impossible de charger le fichier audio.", "Vexal", MB_OK);
+    if (mediaType == 2) showMessage("Impossible de charger le fichier vid\xE9o.", "Vexal", MB_OK);
 }
 
 // Writes the media resource `number` to the current media file. 1 when the
@@ -105,23 +185,10 @@ int extractMedia(const Quiz* quiz, int number, int mediaType) {
     DWORD size = found.size;
     HGLOBAL loaded = found.loaded;
     const char* extension = mediaExtension(static_cast<const uint8_t*>(bytes), size);
-    int length = snprintf(media.currentMediaFile, sizeof media.currentMediaFile, "%svexal%d.%s",
-                          quiz->mediaDir, number, extension);
-    if (length < 0 || length >= static_cast<int>(sizeof media.currentMediaFile)) {
-        // A cut name would be some other file; write nothing.
-        media.currentMediaFile[0] = '\0';
-        showLoadError(mediaType);
-        return 0;
-    }
-    HANDLE file = CreateFileA(media.currentMediaFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool written = false;
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD done = 0;
-        written = WriteFile(file, bytes, size, &done, nullptr) && done == size;
-        CloseHandle(file);
-        if (!written) DeleteFileA(media.currentMediaFile);
-    }
+    char name[MAX_PATH];
+    int length = snprintf(name, sizeof name, "%svexal%d.%s", quiz->mediaDir, number, extension);
+    // A cut name would be some other file; write nothing.
+    bool written = length >= 0 && length < static_cast<int>(sizeof name) && writeMediaFile(name, bytes, size);
     FreeResource(loaded);
     if (!written) {
         // The player would be handed a file that is missing or cut short.
@@ -205,15 +272,55 @@ HWND createMediaButton(HWND pane, int id, int x, int y, int height, HICON icon) 
     return button;
 }
 
+// atl.dll from the system folder only, never from the current folder or the
+// program's (a planted copy would run in the player). Windows 7 without
+// KB2533623 refuses the flag; the full path does the same there.
+HMODULE loadSystemAtl() {
+    HMODULE atl = LoadLibraryExA("atl.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (atl || GetLastError() != ERROR_INVALID_PARAMETER) return atl;
+    char path[MAX_PATH];
+    UINT length = GetSystemDirectoryA(path, sizeof path);
+    if (!length || length + sizeof "\\atl.dll" > sizeof path) return nullptr;
+    lstrcatA(path, "\\atl.dll");
+    return LoadLibraryA(path);
+}
+
+template <typename Fn>
+Fn atlFunction(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(host.atl, name)));
+}
+
+// Said once per pane: without Windows Media Player ("N" editions) or its host
+// nothing can play, and the pane is built no further.
+void reportNoPlayer() {
+    if (media.playerMissingReported) return;
+    media.playerMissingReported = true;
+    showMessage("Le Lecteur Windows Media n'est pas disponible sur cet ordinateur : les sons et les vid\xE9os "
+                "de ce quiz ne peuvent pas \xEAtre lus.",
+                "Vexal", MB_OK | MB_ICONWARNING);
+}
+
+// Documented order: a new control is initialised before it is attached to
+// its host.
+void initialiseControl(IUnknown* control) {
+    IPersistStreamInit* persist = nullptr;
+    if (FAILED(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))) || !persist) return;
+    persist->InitNew();
+    persist->Release();
+}
+
 }  // namespace
 
 void initMediaHost(Quiz* quiz) {
     if (!isMediaKind(quiz)) return;
-    host.atl = LoadLibraryA("atl.dll");
+    host.atl = loadSystemAtl();
     if (!host.atl) return;
-    host.attach = reinterpret_cast<AtlAxAttachControlFn>(
-        reinterpret_cast<void*>(GetProcAddress(host.atl, "AtlAxAttachControl")));
     host.comInitialised = SUCCEEDED(CoInitialize(nullptr));
+    // Registers the host's window classes, before any hosting. Its result is
+    // not a verdict: a second start-up in one process finds them registered.
+    auto winInit = atlFunction<AtlAxWinInitFn>("AtlAxWinInit");
+    if (winInit) winInit();
+    host.attach = atlFunction<AtlAxAttachControlFn>("AtlAxAttachControl");
 }
 
 void shutdownMediaHost(Quiz* quiz, HWND mainWindow) {
@@ -239,16 +346,21 @@ bool setUpMediaQuestion(Quiz* quiz, HWND pane, int n, int x, int rowTop) {
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureBoxBase + n)),
                                GetModuleHandleA(nullptr), nullptr);
     // Without the attach function the player could not be shown or driven.
-    if (!host.attach) return false;
+    if (!host.attach) {
+        reportNoPlayer();
+        return false;
+    }
     void* player = nullptr;
     HRESULT created = CoCreateInstance(kClsidWindowsMediaPlayer, nullptr,
                                        CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
                                        kIidWmpPlayer, &player);
     if (created != S_OK) {
         if (player) static_cast<IUnknown*>(player)->Release();
+        reportNoPlayer();
         return false;
     }
     slot.player = static_cast<IWMPPlayer*>(player);
+    initialiseControl(slot.player);
     host.attach(slot.player, slot.box, &slot.container);
     slot.player->get_controls(&slot.controls);
     BSTR none = ansiToBstr("none");
@@ -280,6 +392,8 @@ bool handleMediaCommand(Quiz* quiz, HWND pane, WPARAM wParam) {
 void closeMediaPane(Quiz* quiz) {
     deleteCurrentFile();
     for (MediaSlot& slot : media.slots) releaseSlot(&slot);
+    deleteLeftovers();  // the released players hold nothing any more
     media.currentMediaFile[0] = '\0';
     media.currentMediaQuestion = 0;
+    media.playerMissingReported = false;
 }

@@ -17,9 +17,6 @@ inline int paneQuestionCount(const Quiz* quiz) { return questionCountOf(quiz); }
 // WM_VSCROLL (bar SB_VERT) or WM_HSCROLL (SB_HORZ) with `request`, the low word
 // of wParam: moves the bar's position and scrolls the content by the change.
 void scrollPane(HWND pane, int bar, int request);
-// WM_MOUSEWHEEL: posts request 501 for a notch away from the user, 500 for one
-// towards the user, nothing for any other delta.
-void postWheelRequest(HWND pane, WPARAM wParam);
 
 // What the pane owns, kept in the dialog's DWLP_USER slot from the start of
 // construction to WM_DESTROY: the green brush behind "BRAVO" and the handles of

@@ -120,11 +120,23 @@ void scrollPane(HWND pane, int bar, int request) {
     }
 }
 
+// The part of a notch not yet scrolled, per pane: touchpads and fine wheels
+// report deltas well under WHEEL_DELTA, which only count once they add up.
+const char kWheelRemainderProp[] = "VexalWheelRemainder";
+
 void postWheelRequest(HWND pane, WPARAM wParam) {
-    const WORD delta = HIWORD(wParam);
-    if (delta == WHEEL_DELTA) {
-        PostMessageA(pane, WM_VSCROLL, kScrollWheelUp, 0);
-    } else if (delta == static_cast<WORD>(-WHEEL_DELTA)) {
-        PostMessageA(pane, WM_VSCROLL, kScrollWheelDown, 0);
+    if (!pane) return;
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    int sum = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(pane, kWheelRemainderProp)));
+    if ((sum > 0 && delta < 0) || (sum < 0 && delta > 0)) sum = 0;  // turned the other way
+    sum += delta;
+    for (; sum >= WHEEL_DELTA; sum -= WHEEL_DELTA) PostMessageA(pane, WM_VSCROLL, kScrollWheelUp, 0);
+    for (; sum <= -WHEEL_DELTA; sum += WHEEL_DELTA) PostMessageA(pane, WM_VSCROLL, kScrollWheelDown, 0);
+    if (sum) {
+        SetPropA(pane, kWheelRemainderProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(sum)));
+    } else {
+        RemovePropA(pane, kWheelRemainderProp);
     }
 }
+
+void forgetWheelRemainder(HWND pane) { RemovePropA(pane, kWheelRemainderProp); }

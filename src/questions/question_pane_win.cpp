@@ -320,6 +320,7 @@ void releasePictures(const Quiz* quiz, HWND pane) {
 void onDestroy(Quiz* quiz, HWND pane) {
     if (isMediaKind(quiz->kind)) closeMediaPane(quiz);
     releasePictures(quiz, pane);
+    forgetWheelRemainder(pane);
     deletePaneState(pane);
 }
 

@@ -26,6 +26,12 @@ INT_PTR CALLBACK questionPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM
 void updateScrollRanges(Quiz* quiz, HWND pane);
 // Records both positions, updates the ranges and scrolls the content by the change.
 void reapplyScrollRanges(Quiz* quiz, HWND pane);
+// WM_MOUSEWHEEL over the pane or the main window: the deltas add up per pane,
+// and each whole WHEEL_DELTA (120) posts request 501 (away from the user) or
+// 500 (towards the user); turning the other way drops the part left over.
+void postWheelRequest(HWND pane, WPARAM wParam);
+// Drops the pane's left-over wheel delta (the pane's WM_DESTROY).
+void forgetWheelRemainder(HWND pane);
 
 // Answer field 4000 + a and verdict label 5000 + a of the pane, for a = 1 to
 // answersPerQuestion x questionCount: the handle recorded when the pane was

@@ -25,6 +25,7 @@ void loadQuizPackageFromModule(Quiz* quiz, HMODULE module) {
     PackageReport report{};
     loadQuizPackage(quiz, inputs, packageKey, &report);
     for (int i = 0; i < report.count; ++i) {
-        MessageBoxA(NULL, report.messages[i].text, report.messages[i].title, MB_OK);
+        // Task-modal: no window of the thread takes a click while it is up.
+        MessageBoxA(NULL, report.messages[i].text, report.messages[i].title, MB_OK | MB_TASKMODAL);
     }
 }

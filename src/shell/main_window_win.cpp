@@ -33,13 +33,7 @@ void createGuiLabel(HWND parent, const char* text, int x, int y, int width, int 
     SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
 }
 
-void forwardWheel(HWND questionPane, WPARAM wParam) {
-    WORD delta = HIWORD(wParam);
-    if (delta == 120)
-        PostMessageA(questionPane, WM_VSCROLL, kScrollWheelUp, 0);
-    else if (delta == 0xFF88)
-        PostMessageA(questionPane, WM_VSCROLL, kScrollWheelDown, 0);
-}
+void forwardWheel(HWND questionPane, WPARAM wParam) { postWheelRequest(questionPane, wParam); }
 
 static HWND headerPaneOf() { return theQuiz ? theQuiz->headerPane : nullptr; }
 static HWND questionPaneOf() { return theQuiz ? theQuiz->questionPane : nullptr; }

@@ -25,6 +25,6 @@ void layOutMainWindow(HWND window);
 // A visible left-aligned "Static" child with the stock GUI font.
 void createGuiLabel(HWND parent, const char* text, int x, int y, int width, int height, int id);
 
-// One wheel notch (delta exactly +120 or -120) becomes the question pane's
-// private request 501 (up) or 500 (down), posted; any other delta does nothing.
+// The wheel's deltas, added up for the question pane: each whole notch (120)
+// becomes its private request 501 (up) or 500 (down), posted.
 void forwardWheel(HWND questionPane, WPARAM wParam);

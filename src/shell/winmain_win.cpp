@@ -1,13 +1,16 @@
 // Program entry: builds the quiz and its windows, runs the message loop and
-// tears everything down in a fixed order. The command line and the show state
-// are ignored; everything the player needs is in its resources.
+// tears everything down in a fixed order. The command line is ignored;
+// everything the player needs is in its resources. The main window opens in the
+// show state the launcher asks for (a shortcut set to minimised or maximised).
 #include <windows.h>
+#include <objbase.h>
 
 #include "questions/media_player_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/package_resources_win.h"
 #include "quizdata/quiz.h"
 #include "shell/app_state_win.h"
+#include "shell/code_page_check_win.h"
 #include "shell/header_pane_win.h"
 #include "shell/main_window_win.h"
 
@@ -47,13 +50,17 @@ static WPARAM runMessageLoop(HWND questionPane) {
     return msg.wParam;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     resourceModule = GetModuleHandleA(nullptr);
     if (!registerMainWindowClass(instance)) {
         MessageBoxA(nullptr, "Erreur dans la cr\xE9" "ation de la fen\xEAtre principale", "Vexal",
-                    MB_ICONINFORMATION);
+                    MB_ICONINFORMATION | MB_TASKMODAL);
         return 0;
     }
+    // For every kind: the link label's ShellExecuteA may hand the work to
+    // shell extensions, which need COM on the calling thread.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    warnOfCodePage(GetACP());
     captionBrush = CreateSolidBrush(0x00C8D0D4);
     theQuiz = new Quiz();
     loadQuizPackageFromModule(theQuiz, GetModuleHandleA(nullptr));
@@ -71,7 +78,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     theQuiz->questionPane = questionPane;
 
     layOutMainWindow(mainWindow);
-    ShowWindow(mainWindow, SW_SHOWNORMAL);
+    // The launcher's STARTUPINFO decides, as Windows makes the first
+    // ShowWindow of a process do anyway; Wine needs to be given it.
+    ShowWindow(mainWindow, showState);
     ShowWindow(questionPane, SW_SHOWNORMAL);
     SendMessageA(questionPane, WM_VSCROLL, SB_TOP, 0);
 
@@ -86,5 +95,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     captionBrush = nullptr;
     delete theQuiz;
     theQuiz = nullptr;
+    if (com) CoUninitialize();
     return static_cast<int>(exitCode);
 }

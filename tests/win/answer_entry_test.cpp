@@ -1,11 +1,14 @@
-// Answer entry: judging on focus loss and Enter only, Tab into view, Page Up/Down, F1 propagation, F2 save.
+// Answer entry: judging on focus loss and Enter only, Tab into view, Page Up/Down, F1 propagation, F2 save,
+// the message boxes that judging opens.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
 #include "evaluation/answer_checker.h"
+#include "shell/app_state_win.h"
 #include "support/pane_fixture.h"
+#include "support/test_pictures.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -179,6 +182,82 @@ TEST_F(AnswerEntry, F2SavesEveryAnswerAtOnce) {
     key(4003, WM_KEYUP, VK_F2);
     EXPECT_EQ(readSavedAnswers(), "un\r\n\r\ntrois\r\n");
     EXPECT_EQ(text(5003), "?");  // saving judges nothing
+}
+
+}  // namespace
+
+namespace {
+
+// An image quiz whose first answer picture is a damaged PNG: solving question 1
+// reveals it, and loading it shows a message box.
+class BrokenAnswerPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> damaged = solidPng(20, 20, 200, 30, 30);
+        damaged.resize(40);
+        pictures_.reset(new PictureModule({{"IMG", 401, solidGif(13, 10, 200, 30, 30)},
+                                           {"IMG", 402, solidGif(13, 10, 30, 200, 30)},
+                                           {"", 10401, damaged}}));
+        ASSERT_NE(pictures_->module(), nullptr) << pictures_->error();
+        resourceModule = pictures_->module();
+        quiz_ = makeQuiz(QuizKind::Image, 2, 1, 1);
+        harness_.reset(new PaneHarness(quiz_.get(), 900, 500));
+        SetActiveWindow(harness_->parent());
+    }
+    void TearDown() override {
+        harness_.reset();
+        resourceModule = nullptr;
+    }
+    HWND field(int id) const { return harness_->item(id); }
+
+    std::unique_ptr<PictureModule> pictures_;
+    ScratchDirectory scratch_;
+    std::unique_ptr<Quiz> quiz_;
+    std::unique_ptr<PaneHarness> harness_;
+};
+
+// Leaving the field judges it at once, but its message waits until the focus
+// change is over; the box is task-modal (the main window takes no click while
+// it is up) and the focus is back in the answer field when it closes.
+TEST_F(BrokenAnswerPicture, TheMessageOfALeftFieldWaitsForTheFocusChange) {
+    MessageBoxWatcher watcher;
+    watcher.probe(harness_->parent());
+    SetFocus(field(4001));
+    SetWindowTextA(field(4001), "REPONSE1");
+    SetFocus(field(4002));
+    EXPECT_EQ(harness_->text(5001), "BRAVO");
+    Sleep(200);
+    EXPECT_TRUE(watcher.seen().empty()) << "a box opened inside WM_KILLFOCUS";
+    EXPECT_EQ(GetFocus(), field(4002));
+
+    pumpMessages();
+    std::vector<MessageBoxWatcher::Seen> seen = watcher.waitFor(1, 3000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Information");
+    EXPECT_EQ(seen[0].text, "Error: couldn't decode PNG resource");
+    EXPECT_FALSE(seen[0].probeEnabled) << "the main window could be clicked";
+    pumpMessages();
+    EXPECT_TRUE(IsWindowEnabled(harness_->parent()));
+    EXPECT_EQ(GetFocus(), field(4002));
+    Sleep(200);
+    EXPECT_EQ(watcher.seen().size(), 1u) << "the message came twice";
+}
+
+// Enter judges within the key's handling: the box opens there, and the focus
+// comes back to the field.
+TEST_F(BrokenAnswerPicture, AfterTheMessageOfEnterTheFocusIsBackInTheField) {
+    MessageBoxWatcher watcher;
+    watcher.probe(harness_->parent());
+    SetFocus(field(4001));
+    SetWindowTextA(field(4001), "REPONSE1");
+    SendMessageA(field(4001), WM_KEYUP, VK_RETURN, 1);
+    std::vector<MessageBoxWatcher::Seen> seen = watcher.waitFor(1, 3000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Error: couldn't decode PNG resource");
+    EXPECT_FALSE(seen[0].probeEnabled) << "the main window could be clicked";
+    pumpMessages();
+    EXPECT_EQ(harness_->text(5001), "BRAVO");
+    EXPECT_EQ(GetFocus(), field(4001));
 }
 
 }  // namespace

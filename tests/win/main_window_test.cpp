@@ -110,17 +110,22 @@ TEST_F(MainWindow, SizeLaysOutThePanesAndTheCaption) {
     EXPECT_EQ(r.right - r.left, 903) << "minimising moves nothing";
 }
 
-TEST_F(MainWindow, OneWheelNotchBecomesAScrollRequest) {
-    struct { int delta; int request; } cases[] = {{120, 501}, {-120, 500}, {240, 0}, {-240, 0}, {60, 0}, {0, 0}};
+// Each whole notch of the added-up deltas is one posted request.
+TEST_F(MainWindow, WheelNotchesBecomeScrollRequests) {
+    struct { int delta; int request; int count; } cases[] = {
+        {120, 501, 1}, {-120, 500, 1}, {240, 501, 2}, {-360, 500, 3}, {60, 0, 0}, {60, 501, 1}, {0, 0, 0},
+        {-20, 0, 0}, {-100, 500, 1},
+    };
     for (auto& c : cases) {
         SendMessageA(window_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), 0);
         MSG msg;
-        bool posted = PeekMessageA(&msg, quiz_->questionPane, WM_VSCROLL, WM_VSCROLL, PM_REMOVE) != 0;
-        EXPECT_EQ(posted, c.request != 0) << "delta " << c.delta;
-        if (posted) {
+        int posted = 0;
+        while (PeekMessageA(&msg, quiz_->questionPane, WM_VSCROLL, WM_VSCROLL, PM_REMOVE)) {
+            ++posted;
             EXPECT_EQ(msg.wParam, static_cast<WPARAM>(c.request)) << "delta " << c.delta;
             EXPECT_EQ(msg.lParam, 0);
         }
+        EXPECT_EQ(posted, c.count) << "delta " << c.delta;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "evaluation/saved_answers_win.h"
 #include "questions/media_player_win.h"
 #include "support/pane_fixture.h"
+#include "support/win_test_support.h"
 
 namespace {
 
@@ -66,12 +67,17 @@ TEST(MediaPaneLayout, AudioAndVideoColumns) {
     }
 }
 
-// Without the media host no player can be made: construction ends at the first
-// question's box, and the scroll ranges wait for the next resize.
+// Without the media host no player can be made: one message says so,
+// construction ends at the first question's box, and the scroll ranges wait
+// for the next resize.
 TEST(MediaPaneLayout, APlayerThatCannotBeMadeEndsTheConstruction) {
     ScratchDirectory scratch;
     auto quiz = makeQuiz(QuizKind::Video, 4);
+    MessageBoxWatcher watcher;
     PaneHarness h(quiz.get(), 900, 400);
+    auto seen = watcher.waitFor(1, 3000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Vexal");
     EXPECT_NE(h.item(9901), nullptr);
     const int absent[] = {2001, 4001, 5001, 6001, 7001, 9902, 4004};
     for (int id : absent) EXPECT_EQ(h.item(id), nullptr) << id;
@@ -91,6 +97,7 @@ TEST(MediaPaneLayout, AnswersOfUnbuiltFieldsSurviveASave) {
     const std::string saved = "un\r\ndeux\r\n" + longAnswer + "\r\nquatre\r\n";
     writeSavedAnswers(saved);
     auto quiz = makeQuiz(QuizKind::Audio, 4);  // no media host: no player can be made
+    MessageBoxWatcher watcher;                 // the message that says so
     PaneHarness h(quiz.get());
     ASSERT_NE(h.item(9901), nullptr);
     ASSERT_EQ(h.item(4001), nullptr) << "a player was made after all";

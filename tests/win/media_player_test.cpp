@@ -392,14 +392,90 @@ TEST_F(MediaPlayerTest, AMissingMediaResourcePlaysNothingAndSaysNothing) {
     EXPECT_TRUE(fileExists("vexal403.WAV"));
 }
 
-TEST_F(MediaPlayerTest, AFileThatCannotBeWrittenIsReportedAndNotPlayed) {
+// The URL the player of question q was given.
+std::string urlOf(HWND box) {
+    IWMPControls* controls = controlsInBox(box);
+    if (!controls) return "<no player>";
+    controls->Release();
+    HMODULE atl = GetModuleHandleA("atl.dll");
+    using GetControlFn = HRESULT(WINAPI*)(HWND, IUnknown**);
+    auto getControl = reinterpret_cast<GetControlFn>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
+    IUnknown* unknown = nullptr;
+    getControl(box, &unknown);
+    IWMPPlayer* player = nullptr;
+    unknown->QueryInterface(kIidWmpPlayer, reinterpret_cast<void**>(&player));
+    unknown->Release();
+    BSTR url = nullptr;
+    player->get_URL(&url);
+    player->Release();
+    char text[MAX_PATH * 2] = "";
+    if (url) WideCharToMultiByte(CP_ACP, 0, url, -1, text, sizeof text, nullptr, nullptr);
+    SysFreeString(url);
+    return text;
+}
+
+std::string temporaryFolder() {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    return temp;
+}
+
+std::string currentFolder() {
+    char here[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof here, here);
+    return std::string(here) + "\\";
+}
+
+// The player is given the file by its full path.
+TEST_F(MediaPlayerTest, ThePlayerIsGivenTheFullPathOfTheFile) {
+    buildPane(3);
+    click(6001);
+    ASSERT_TRUE(fileExists("vexal401.WAV"));
+    EXPECT_EQ(urlOf(GetDlgItem(pane_, 9901)), currentFolder() + "vexal401.WAV");
+}
+
+// A folder where the file cannot be created (a folder of the file's name
+// stands for a write-protected stick, a CD or Program Files): the file goes
+// to the temporary folder under the same name and plays from there, and is
+// deleted as it would have been. Only when that fails too is it reported.
+TEST_F(MediaPlayerTest, AFileThatCannotBeWrittenHereIsWrittenInTheTemporaryFolder) {
+    const std::string inTemp = temporaryFolder() + "vexal401.WAV";
+    DeleteFileA(inTemp.c_str());
+    ASSERT_TRUE(CreateDirectoryA("vexal401.WAV", nullptr));
+    buildPane(3);
+    IWMPControls* controls = controlsOf(1);
+    ASSERT_NE(controls, nullptr);
+    MessageBoxWatcher watcher;
+    click(6001);
+    EXPECT_EQ(fileBytes(inTemp), wav_);
+    EXPECT_EQ(urlOf(GetDlgItem(pane_, 9901)), inTemp);
+    EXPECT_GT(waitForPositionAbove(controls, 0.0, 5000), 0.0) << "it does not play";
+    controls->Release();
+    click(6003);
+    EXPECT_FALSE(fileExists(inTemp)) << "the next play leaves it";
+    EXPECT_TRUE(fileExists("vexal403.WAV"));
+    click(6001);
+    click(7001);
+    EXPECT_FALSE(fileExists(inTemp)) << "stop leaves it";
+    click(6001);
+    DestroyWindow(pane_);
+    pane_ = nullptr;
+    EXPECT_FALSE(fileExists(inTemp)) << "closing the pane leaves it";
+    Sleep(200);
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.seen()[0].text;
+    RemoveDirectoryA("vexal401.WAV");
+}
+
+TEST_F(MediaPlayerTest, AFileThatCannotBeWrittenAnywhereIsReportedAndNotPlayed) {
     struct Case {
         QuizKind kind;
         const char* message;
     } cases[] = {{QuizKind::Audio, "Impossible de charger le fichier audio."},
                  {QuizKind::Video, "Impossible de charger le fichier vid\xE9o."}};
-    // A folder of the file's name makes creating the file fail.
+    const std::string inTemp = temporaryFolder() + "vexal401.WAV";
+    DeleteFileA(inTemp.c_str());
     ASSERT_TRUE(CreateDirectoryA("vexal401.WAV", nullptr));
+    ASSERT_TRUE(CreateDirectoryA(inTemp.c_str(), nullptr));
     for (const Case& c : cases) {
         quiz_.kind = static_cast<int32_t>(c.kind);
         buildPane(3);
@@ -415,15 +491,92 @@ TEST_F(MediaPlayerTest, AFileThatCannotBeWrittenIsReportedAndNotPlayed) {
         DestroyWindow(pane_);
         pane_ = nullptr;
     }
+    RemoveDirectoryA(inTemp.c_str());
     RemoveDirectoryA("vexal401.WAV");
 }
 
-TEST_F(MediaPlayerTest, WithoutTheHostTheSetUpFailsAfterMakingTheBox) {
+// A file still held open when it is to go (the player lets go of it on its
+// own threads) stays, and goes at the next play.
+TEST_F(MediaPlayerTest, AFileStillHeldWhenStoppedIsDeletedAtTheNextPlay) {
+    buildPane(3);
+    click(6001);
+    HANDLE held = CreateFileA("vexal401.WAV", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    click(7001);
+    EXPECT_TRUE(fileExists("vexal401.WAV")) << "deleted while held open";
+    CloseHandle(held);
+    click(6003);
+    EXPECT_FALSE(fileExists("vexal401.WAV")) << "the left-over file stays";
+    EXPECT_TRUE(fileExists("vexal403.WAV"));
+
+    // Held at the close of the pane too: gone once the players are released.
+    held = CreateFileA("vexal403.WAV", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    click(6002);
+    EXPECT_TRUE(fileExists("vexal403.WAV"));
+    CloseHandle(held);
+    DestroyWindow(pane_);
+    pane_ = nullptr;
+    EXPECT_TRUE(filesHere().empty()) << filesHere()[0];
+}
+
+// Creating a player fails (Windows "N" editions come without it): one message
+// says so, and the pane is built no further.
+class RefusingFactory : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** out) override {
+        *out = nullptr;
+        return REGDB_E_CLASSNOTREG;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+TEST_F(MediaPlayerTest, WithoutWindowsMediaPlayerOneMessageSaysSo) {
+    const CLSID player = {0x6BF52A52, 0x394A, 0x11D3, {0xB1, 0x53, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6}};
+    RefusingFactory factory;
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(player, &factory, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                    &cookie), S_OK);
+    MessageBoxWatcher watcher;
+    {
+        auto quiz = makeQuiz(QuizKind::Audio, 4);
+        PaneHarness h(quiz.get());
+        EXPECT_NE(h.item(9901), nullptr);
+        EXPECT_EQ(h.item(4001), nullptr) << "built on without a player";
+        EXPECT_EQ(h.item(9902), nullptr) << "built on without a player";
+    }
+    CoRevokeClassObject(cookie);
+    auto seen = watcher.waitFor(1, 3000);
+    Sleep(200);
+    seen = watcher.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Vexal");
+    EXPECT_EQ(seen[0].text, "Le Lecteur Windows Media n'est pas disponible sur cet ordinateur : les sons et les "
+                            "vid\xE9os de ce quiz ne peuvent pas \xEAtre lus.");
+}
+
+TEST_F(MediaPlayerTest, WithoutTheHostTheSetUpFailsAfterMakingTheBoxAndSaysSo) {
     shutdownMediaHost(&quiz_, nullptr);
     pane_ = CreateWindowExA(0, "MediaTestPane", "", WS_CHILD, 0, 0, 940, 500, sharedTopLevel(), nullptr,
                             GetModuleHandleA(nullptr), nullptr);
+    MessageBoxWatcher watcher;
     EXPECT_FALSE(setUpMediaQuestion(&quiz_, pane_, 1, 46, 5));
     EXPECT_NE(GetDlgItem(pane_, 9901), nullptr);
+    auto seen = watcher.waitFor(1, 3000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Vexal");
 }
 
 TEST_F(MediaPlayerTest, OnlyClicksOfTheMediaKindsAreHandled) {

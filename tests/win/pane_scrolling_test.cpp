@@ -89,22 +89,27 @@ TEST_F(TallContent, EachRequestMovesThePosition) {
 }
 
 // A notch over the pane moves the content once, not once by the pane and once
-// more by the main window it would be passed on to.
-TEST_F(TallContent, OneWheelNotchMoves50Pixels) {
-    struct Notch {
-        WORD delta;
+// more by the main window it would be passed on to. Deltas under a notch
+// (touchpads, fine wheels) add up to notches; a turn the other way starts again.
+TEST_F(TallContent, WheelDeltasAddUpToNotchesOf50Pixels) {
+    struct Turn {
+        bool toMainWindow;
+        short delta;
         int want;
     };
-    const Notch notches[] = {{0xFF88, 50}, {0xFF88, 100}, {120, 50}, {240, 50}, {0xFF10, 50}, {1, 50}};
-    for (const Notch& n : notches) {
-        SendMessageA(pane(), WM_MOUSEWHEEL, MAKEWPARAM(0, n.delta), MAKELPARAM(300, 300));
+    const Turn turns[] = {
+        {false, -120, 50}, {false, -120, 100}, {false, 120, 50},  {false, 240, 0},    // whole notches
+        {false, -240, 100}, {false, -40, 100}, {false, -40, 100}, {false, -40, 150},  // three thirds
+        {false, -100, 150}, {false, 30, 150},  {false, -100, 150}, {false, -20, 200}, // reversal drops the rest
+        {true, -30, 200},  {false, -30, 200}, {true, -30, 200},   {true, -30, 250},   // one sum per pane
+        {true, 8, 250},    {false, 112, 200}, {true, 1, 200},     {true, -120, 250},
+    };
+    for (const Turn& t : turns) {
+        HWND to = t.toMainWindow ? harness_->parent() : pane();
+        SendMessageA(to, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(t.delta)), MAKELPARAM(300, 300));
         pumpMessages();
-        EXPECT_EQ(pos(SB_VERT), n.want) << "delta " << static_cast<short>(n.delta);
+        EXPECT_EQ(pos(SB_VERT), t.want) << "delta " << t.delta << (t.toMainWindow ? " to the main window" : "");
     }
-    // A notch that reaches the main window is forwarded there, 50 pixels too.
-    SendMessageA(harness_->parent(), WM_MOUSEWHEEL, MAKEWPARAM(0, 0xFF88), MAKELPARAM(300, 300));
-    pumpMessages();
-    EXPECT_EQ(pos(SB_VERT), 100);
     expectFieldFollows();
 }
 

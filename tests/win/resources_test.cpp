@@ -1,6 +1,13 @@
-// The player's own resources: the hand cursor, the play and stop icons as drawn, the application icon and the pane templates.
+// The player's own resources: the hand cursor, the play and stop icons as drawn, the application icon, the pane
+// templates and the player's manifest.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <msxml2.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
 
 #include "shell/scoped_win.h"
 
@@ -54,6 +61,154 @@ TEST(Resources, HandCursorAndApplicationIcon) {
     EXPECT_NE(FindResourceA(module, "A", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), nullptr);
     EXPECT_NE(LoadIconA(module, "A"), nullptr);
     for (int pane : {1001, 1002}) EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(pane), MAKEINTRESOURCEA(5)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// MSXML 3's DOM document (not in MinGW's uuid library).
+const CLSID kDomDocument30 = {0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x00, 0xf8, 0x1f, 0xe2, 0x21}};
+
+// The manifest resource of the player executable, as text; empty when missing.
+std::string playerManifest() {
+    HMODULE player = LoadLibraryExA(VEXAL_PLAYER_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!player) return "";
+    std::string text;
+    HRSRC found = FindResourceA(player, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24) /* RT_MANIFEST */);
+    HGLOBAL loaded = found ? LoadResource(player, found) : nullptr;
+    const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    if (bytes) text.assign(bytes, SizeofResource(player, found));
+    FreeLibrary(player);
+    return text;
+}
+
+std::string narrow(BSTR text) {
+    char out[512] = "";
+    if (text) WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    SysFreeString(text);
+    return out;
+}
+
+struct ManifestElement {
+    std::string name;       // without prefix
+    std::string space;      // namespace URI
+    std::string text;
+    std::string parent;     // the parent element's name
+    std::string attribute;  // the "name" attribute, if any
+};
+
+// Every element of `xml`; false when it is not well-formed XML.
+bool parseManifest(const std::string& xml, std::vector<ManifestElement>* elements) {
+    IXMLDOMDocument* document = nullptr;
+    if (FAILED(CoCreateInstance(kDomDocument30, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                reinterpret_cast<void**>(&document)))) {
+        ADD_FAILURE() << "no XML parser";
+        return false;
+    }
+    document->put_async(VARIANT_FALSE);
+    std::vector<WCHAR> wide(xml.size() + 1);
+    int n = MultiByteToWideChar(CP_UTF8, 0, xml.data(), static_cast<int>(xml.size()), wide.data(),
+                                static_cast<int>(wide.size()));
+    wide[n] = 0;
+    BSTR source = SysAllocString(wide.data());
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    document->loadXML(source, &ok);
+    SysFreeString(source);
+    IXMLDOMNodeList* all = nullptr;
+    BSTR star = SysAllocString(L"*");
+    if (ok == VARIANT_TRUE) document->getElementsByTagName(star, &all);
+    SysFreeString(star);
+    long count = 0;
+    if (all) all->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        IXMLDOMNode* node = nullptr;
+        all->get_item(i, &node);
+        if (!node) continue;
+        ManifestElement e;
+        BSTR value = nullptr;
+        node->get_baseName(&value);
+        e.name = narrow(value);
+        value = nullptr;
+        node->get_namespaceURI(&value);
+        e.space = narrow(value);
+        value = nullptr;
+        node->get_text(&value);
+        e.text = narrow(value);
+        IXMLDOMNode* parent = nullptr;
+        if (SUCCEEDED(node->get_parentNode(&parent)) && parent) {
+            value = nullptr;
+            parent->get_baseName(&value);
+            e.parent = narrow(value);
+            parent->Release();
+        }
+        IXMLDOMElement* element = nullptr;
+        if (SUCCEEDED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) && element) {
+            VARIANT attribute;
+            VariantInit(&attribute);
+            BSTR name = SysAllocString(L"name");
+            if (element->getAttribute(name, &attribute) == S_OK && attribute.vt == VT_BSTR) {
+                e.attribute = narrow(attribute.bstrVal);
+                attribute.bstrVal = nullptr;
+            }
+            VariantClear(&attribute);
+            SysFreeString(name);
+            element->Release();
+        }
+        elements->push_back(e);
+        node->Release();
+    }
+    if (all) all->Release();
+    document->Release();
+    return ok == VARIANT_TRUE;
+}
+
+const ManifestElement* findElement(const std::vector<ManifestElement>& all, const char* name) {
+    for (const ManifestElement& e : all)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// The player's manifest turns on GDI scaling and asks for the code page of a
+// Windows-1252 locale; it declares no DPI awareness (the windows are laid out
+// in fixed pixels) and no Common Controls 6.
+TEST(Resources, ThePlayerCarriesItsManifest) {
+    const std::string xml = playerManifest();
+    ASSERT_FALSE(xml.empty()) << "no RT_MANIFEST 1 in the player";
+    ASSERT_EQ(CoInitialize(nullptr) >= 0, true);
+    std::vector<ManifestElement> all;
+    EXPECT_TRUE(parseManifest(xml, &all)) << "not well-formed:\n" << xml;
+    CoUninitialize();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].name, "assembly");
+    EXPECT_EQ(all[0].space, "urn:schemas-microsoft-com:asm.v1");
+
+    const ManifestElement* scaling = findElement(all, "gdiScaling");
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_EQ(scaling->space, "http://schemas.microsoft.com/SMI/2017/WindowsSettings");
+    EXPECT_EQ(scaling->text, "true");
+    EXPECT_EQ(scaling->parent, "windowsSettings");
+
+    const ManifestElement* codePage = findElement(all, "activeCodePage");
+    ASSERT_NE(codePage, nullptr);
+    EXPECT_EQ(codePage->space, "http://schemas.microsoft.com/SMI/2019/WindowsSettings");
+    EXPECT_EQ(codePage->parent, "windowsSettings");
+    // The setting takes a locale name and gives the process that locale's ANSI code page.
+    WCHAR locale[LOCALE_NAME_MAX_LENGTH] = L"";
+    MultiByteToWideChar(CP_UTF8, 0, codePage->text.c_str(), -1, locale, LOCALE_NAME_MAX_LENGTH);
+    WCHAR ansi[8] = L"";
+    ASSERT_GT(GetLocaleInfoEx(locale, LOCALE_IDEFAULTANSICODEPAGE, ansi, 8), 0) << "unknown locale " << codePage->text;
+    EXPECT_STREQ(ansi, L"1252") << codePage->text;
+
+    const ManifestElement* settings = findElement(all, "windowsSettings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->parent, "application");
+    for (const ManifestElement& e : all) {
+        EXPECT_NE(e.name, "dpiAware");
+        EXPECT_NE(e.name, "dpiAwareness");
+        EXPECT_NE(e.name, "dependency");
+        EXPECT_NE(e.attribute, "Microsoft.Windows.Common-Controls");
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "quizdata/quiz.h"
 #include "support/answer_pane_fixture.h"
@@ -25,24 +26,11 @@ std::string describe(const RECT& r) {
            " x " + std::to_string(r.bottom - r.top);
 }
 
-// The main window is 930 x 600, centred on the whole desktop, and its panes
-// and caption label stand where WM_SIZE puts them.
-void expectMainWindowLayout(HWND window) {
-    RECT desktop, outer, client;
-    GetWindowRect(GetDesktopWindow(), &desktop);
-    GetWindowRect(window, &outer);
+// The panes and the caption label stand where WM_SIZE puts them for the
+// window's client size.
+void expectPaneLayout(HWND window) {
+    RECT client;
     GetClientRect(window, &client);
-    RECT wantOuter = {(desktop.right - 930) / 2, (desktop.bottom - 600) / 2, 0, 0};
-    wantOuter.right = wantOuter.left + 930;
-    wantOuter.bottom = wantOuter.top + 600;
-    EXPECT_TRUE(EqualRect(&outer, &wantOuter)) << "have " << describe(outer) << " want " << describe(wantOuter);
-    if (desktop.right == 1024 && desktop.bottom == 768) {
-        EXPECT_EQ(outer.left, 47);
-        EXPECT_EQ(outer.top, 84);
-    }
-    EXPECT_FALSE(IsIconic(window));
-    EXPECT_FALSE(IsZoomed(window));
-
     int w = client.right, h = client.bottom;
     HWND header = nullptr, questions = nullptr;
     for (HWND pane : childWindows(window, "#32770")) {
@@ -62,6 +50,36 @@ void expectMainWindowLayout(HWND window) {
         RECT r = clientPlace(window, c.control);
         EXPECT_TRUE(EqualRect(&r, &c.want)) << "have " << describe(r) << " want " << describe(c.want);
     }
+}
+
+// The main window is 930 x 600, centred on the whole desktop, and its panes
+// and caption label stand where WM_SIZE puts them.
+void expectMainWindowLayout(HWND window) {
+    RECT desktop, outer;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    GetWindowRect(window, &outer);
+    RECT wantOuter = {(desktop.right - 930) / 2, (desktop.bottom - 600) / 2, 0, 0};
+    wantOuter.right = wantOuter.left + 930;
+    wantOuter.bottom = wantOuter.top + 600;
+    EXPECT_TRUE(EqualRect(&outer, &wantOuter)) << "have " << describe(outer) << " want " << describe(wantOuter);
+    if (desktop.right == 1024 && desktop.bottom == 768) {
+        EXPECT_EQ(outer.left, 47);
+        EXPECT_EQ(outer.top, 84);
+    }
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_FALSE(IsZoomed(window));
+    expectPaneLayout(window);
+}
+
+// Waits up to `ms` for `done`.
+template <typename Done>
+bool waitUntil(Done done, DWORD ms) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= ms) return false;
+        Sleep(10);
+    }
+    return true;
 }
 
 // The keyboard focus of the thread that owns `window`, waited for up to `ms`.
@@ -115,7 +133,9 @@ TEST_F(Startup, PlayerWithoutPackageShowsTheDemonstrationQuiz) {
     EXPECT_EQ(fileText(work_ + "\\vexal.txt"), lines);
 }
 
-TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments) {
+// The launcher's show state is honoured, as the first ShowWindow of a process
+// does on Windows (STARTUPINFO, STARTF_USESHOWWINDOW); the arguments are not.
+TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArguments) {
     Quiz quiz;
     copyText(quiz.title, kTextSize, "Les capitales d'Europe");
     quiz.kind = static_cast<int32_t>(QuizKind::Text);
@@ -128,15 +148,39 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments
     std::string exe = work_ + "\\capitales.exe", error;
     ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
 
-    for (int show : {SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED}) {
-        SCOPED_TRACE(show == SW_SHOWMINIMIZED ? "started minimised" : "started maximised");
+    struct Launch {
+        int show;
+        const char* name;
+        bool iconic;
+        bool zoomed;
+    } launches[] = {
+        {SW_SHOWMINNOACTIVE, "started minimised", true, false},
+        {SW_MAXIMIZE, "started maximised", false, true},
+        {-1, "started without a show state", false, false},
+    };
+    for (const Launch& launch : launches) {
+        SCOPED_TRACE(launch.name);
         PlayerProcess player;
-        ASSERT_TRUE(player.start(exe, work_, "/x autre.txt", show));
+        ASSERT_TRUE(player.start(exe, work_, "/x autre.txt", launch.show));
         MessageBoxWatcher watcher(player.id());
         HWND window = player.waitForMainWindow(kPatience);
         ASSERT_NE(window, nullptr) << "no main window";
         player.waitUntilIdle(kPatience);
         EXPECT_EQ(windowText(window), "Les capitales d'Europe");
+        EXPECT_EQ(IsIconic(window) != 0, launch.iconic);
+        EXPECT_EQ(IsZoomed(window) != 0, launch.zoomed);
+        if (launch.zoomed) {
+            RECT client;
+            GetClientRect(window, &client);
+            EXPECT_GT(client.right, 930 - 16) << "the maximised window fills the screen";
+            expectPaneLayout(window);
+        }
+        // Restored, it stands centred at its own size.
+        if (launch.iconic || launch.zoomed) {
+            ShowWindow(window, SW_RESTORE);
+            EXPECT_TRUE(waitUntil([&] { return !IsIconic(window) && !IsZoomed(window); }, 5000));
+            player.waitUntilIdle(kPatience);
+        }
         expectMainWindowLayout(window);
         Sleep(300);
         EXPECT_TRUE(watcher.seen().empty()) << "message: " << watcher.seen()[0].text;
@@ -158,6 +202,80 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizAndIgnoresShowStateAndArguments
         EXPECT_EQ(code, 0u);
         EXPECT_EQ(fileText(work_ + "\\capitales.txt"), "\r\n\r\n\r\n");
         EXPECT_EQ(fileText(work_ + "\\autre.txt"), "<missing>");
+    }
+}
+
+// A copy of `exe` whose manifest has no activeCodePage, as a Windows that does
+// not know the setting runs it.
+bool withPlainManifest(const std::string& exe, const std::string& copy) {
+    static const char plain[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+        "<assemblyIdentity type=\"win32\" name=\"Vexal.Player\" version=\"1.0.0.0\"/></assembly>";
+    if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) return false;
+    HMODULE module = LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    WORD language = 0;
+    auto first = [](HMODULE, LPCSTR, LPCSTR, WORD lang, LONG_PTR found) -> BOOL {
+        *reinterpret_cast<WORD*>(found) = lang;
+        return FALSE;
+    };
+    EnumResourceLanguagesA(module, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), first,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(module);
+    HANDLE update = BeginUpdateResourceA(copy.c_str(), FALSE);
+    if (!update) return false;
+    BOOL replaced = UpdateResourceA(update, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), language,
+                                    const_cast<char*>(plain), sizeof plain - 1);
+    return EndUpdateResourceA(update, !replaced) && replaced;
+}
+
+// The quiz's texts are Windows-1252. Under a locale of another ANSI code page
+// (Russian: 1251) the manifest's activeCodePage gives the player 1252 where
+// Windows supports the setting, and nothing is said; where it does not (the
+// player without its manifest stands for that) one message warns of the
+// accents. Wine takes the locale from the environment of the first process, so
+// the suite runs this test once more under LANG=ru_RU.UTF-8.
+TEST_F(Startup, AnotherAnsiCodePageIsOverriddenOrReported) {
+    if (GetACP() == 1252) GTEST_SKIP() << "needs a locale of another code page (win.startup_test.cp1251)";
+    Quiz quiz;
+    copyText(quiz.title, kTextSize, "Pays");
+    quiz.kind = static_cast<int32_t>(QuizKind::Text);
+    quiz.questionCount = 1;
+    quiz.answersPerQuestion = 1;
+    addQuestion(&quiz, "FRANCE", "", "Paris");
+    copyText(quiz.codes[0], kTextSize, "C");
+    std::string exe = work_ + "\\pays.exe", bare = work_ + "\\pays-sans-page.exe", error;
+    ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
+    ASSERT_TRUE(withPlainManifest(exe, bare));
+
+    struct Run {
+        const std::string* program;
+        bool warns;
+    } runs[] = {{&exe, false}, {&bare, true}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(*run.program);
+        PlayerProcess player;
+        ASSERT_TRUE(player.start(*run.program, work_));
+        MessageBoxWatcher watcher(player.id());
+        HWND window = player.waitForMainWindow(kPatience);
+        ASSERT_NE(window, nullptr) << "no main window";
+        player.waitUntilIdle(kPatience);
+        Sleep(300);
+        std::vector<MessageBoxWatcher::Seen> seen = watcher.seen();
+        if (run.warns) {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].title, "Vexal");
+            // Read back in this process's own code page: the accents do not survive.
+            EXPECT_EQ(seen[0].text.substr(0, 16), "Les lettres acce");
+            EXPECT_NE(seen[0].text.find("Windows n'utilise pas ici la page de codes Windows-1252"), std::string::npos)
+                << seen[0].text;
+        } else {
+            EXPECT_TRUE(seen.empty()) << "message: " << seen[0].text;
+        }
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        DWORD code = 99;
+        ASSERT_TRUE(player.waitForExit(kPatience, &code));
+        EXPECT_EQ(code, 0u);
     }
 }
 

@@ -5,18 +5,17 @@
 #include "questions/question_pane_win.h"
 #include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
+#include "shell/main_window_win.h"
 #include "support/win_test_support.h"
 
 namespace {
 
 const char kParentClass[] = "VexalPaneTestParent";
 
-// Forwards the wheel to the question pane the way the main window does.
+// Forwards the wheel to the question pane with the main window's forwarding.
 LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSEWHEEL && theQuiz && theQuiz->questionPane) {
-        const WORD delta = HIWORD(wParam);
-        if (delta == 120) PostMessageA(theQuiz->questionPane, WM_VSCROLL, 501, 0);
-        if (delta == 0xFF88) PostMessageA(theQuiz->questionPane, WM_VSCROLL, 500, 0);
+        forwardWheel(theQuiz->questionPane, wParam);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

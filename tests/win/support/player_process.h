@@ -22,6 +22,7 @@ public:
     // (SW_...) goes into its STARTUPINFO when not -1.
     bool start(const std::string& exe, const std::string& directory, const std::string& arguments = "",
                int showState = -1);
+
     DWORD id() const { return info_.dwProcessId; }
     // The visible top-level window of class "Vexal" of the process, or null after `ms`.
     HWND waitForMainWindow(DWORD ms) const;

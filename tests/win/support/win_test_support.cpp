@@ -76,6 +76,7 @@ void MessageBoxWatcher::run() {
             char title[256] = "";
             GetWindowTextA(s.found, title, sizeof title);
             seen.title = title;
+            seen.probeEnabled = probe_ && IsWindowEnabled(probe_);
             EnumChildWindows(s.found, collectText, reinterpret_cast<LPARAM>(&seen.text));
             {
                 std::lock_guard<std::mutex> lock(mutex_);

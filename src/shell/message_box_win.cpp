@@ -1,0 +1,92 @@
+// Task-modal message boxes, shown now or once a focus change is over (see
+// message_box_win.h).
+#include "shell/message_box_win.h"
+
+namespace {
+
+constexpr int kMaxPending = 8;
+constexpr UINT kShowPending = WM_APP + 1;
+const char kPosterClass[] = "VexalMessagePoster";
+
+struct PendingMessage {
+    char text[512];
+    char title[64];
+    UINT style;
+};
+
+struct MessageQueue {
+    int deferring;  // DeferredMessages alive
+    int showing;    // boxes up
+    int count;
+    PendingMessage pending[kMaxPending];
+    HWND poster;
+};
+MessageQueue queue;
+
+void copyInto(char* to, int size, const char* from) { lstrcpynA(to, from ? from : "", size); }
+
+void showNow(const char* text, const char* title, UINT style) {
+    HWND focus = GetFocus();
+    ++queue.showing;
+    MessageBoxA(nullptr, text, title, style | MB_TASKMODAL);
+    --queue.showing;
+    if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
+}
+
+// Shows what was kept, oldest first, unless a box is up or a focus change is
+// under way (whoever ends those comes back here).
+void showPending() {
+    while (queue.count > 0 && !queue.showing && !queue.deferring) {
+        PendingMessage next = queue.pending[0];
+        --queue.count;
+        for (int i = 0; i < queue.count; ++i) queue.pending[i] = queue.pending[i + 1];
+        showNow(next.text, next.title, next.style);
+    }
+}
+
+LRESULT CALLBACK posterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kShowPending:
+        showPending();
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+HWND posterWindow() {
+    if (queue.poster && IsWindow(queue.poster)) return queue.poster;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = posterProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kPosterClass;
+    RegisterClassA(&wc);  // fails harmlessly once registered
+    queue.poster = CreateWindowExA(0, kPosterClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    return queue.poster;
+}
+
+void keep(const char* text, const char* title, UINT style) {
+    if (queue.count >= kMaxPending) return;
+    PendingMessage& m = queue.pending[queue.count++];
+    copyInto(m.text, sizeof m.text, text);
+    copyInto(m.title, sizeof m.title, title);
+    m.style = style;
+}
+
+}  // namespace
+
+void showMessage(const char* text, const char* title, UINT style) {
+    if (queue.deferring || queue.showing) {
+        keep(text, title, style);
+        if (!queue.deferring) PostMessageA(posterWindow(), kShowPending, 0, 0);
+        return;
+    }
+    showNow(text, title, style);
+    showPending();
+}
+
+DeferredMessages::DeferredMessages() { ++queue.deferring; }
+
+DeferredMessages::~DeferredMessages() {
+    if (--queue.deferring == 0 && queue.count > 0) PostMessageA(posterWindow(), kShowPending, 0, 0);
+}
