@@ -33,14 +33,12 @@ const char kUsage[] =
     "                                               (default: QUIZ); --force replaces files there\n"
     "The quiz source format is described in docs/quiz-source.md.\n";
 
-std::string narrow(const wchar_t* wide, UINT codePage, bool* lossless) {
-    BOOL usedDefault = FALSE;
-    BOOL* flag = codePage == CP_UTF8 ? nullptr : &usedDefault;
-    int n = WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, flag);
+// Paths and arguments are UTF-8 inside and UTF-16 at the Win32 calls.
+std::string narrow(const wchar_t* wide) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? static_cast<size_t>(n) : 1, '\0');
-    if (n > 0) WideCharToMultiByte(codePage, 0, wide, -1, &out[0], n, nullptr, flag);
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], n, nullptr, nullptr);
     out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    if (lossless) *lossless = n > 0 && !usedDefault;
     return out;
 }
 
@@ -52,21 +50,12 @@ std::wstring widen(const std::string& utf8) {
     return out;
 }
 
-// The resource and loader functions take ANSI names; a name the ANSI code page
-// cannot spell is refused rather than mangled.
-bool ansiPath(const std::string& utf8, std::string* ansi) {
-    bool lossless = false;
-    *ansi = narrow(widen(utf8).c_str(), CP_ACP, &lossless);
-    if (!lossless) std::fprintf(stderr, "vexal-pack: the name \"%s\" cannot be used here; rename it\n", utf8.c_str());
-    return lossless;
-}
-
 std::string fullPath(const std::string& utf8) {
     std::wstring wide = widen(utf8);
     wchar_t buffer[4096];
     DWORD n = GetFullPathNameW(wide.c_str(), 4096, buffer, nullptr);
     if (n == 0 || n >= 4096) return utf8;
-    return narrow(buffer, CP_UTF8, nullptr);
+    return narrow(buffer);
 }
 
 bool fileExists(const std::string& utf8) { return GetFileAttributesW(widen(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -110,7 +99,7 @@ Arguments parseArguments() {
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
-    for (int i = 1; argv && i < count; ++i) args.push_back(narrow(argv[i], CP_UTF8, nullptr));
+    for (int i = 1; argv && i < count; ++i) args.push_back(narrow(argv[i]));
     LocalFree(argv);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& s = args[i];
@@ -202,15 +191,16 @@ bool writePlayerCopy(std::string* path) {
         std::fprintf(stderr, "vexal-pack: this program carries no player (a broken build)\n");
         return false;
     }
-    char folder[MAX_PATH], name[MAX_PATH];
-    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "vxp", 0, name)) {
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    if (n == 0 || n > MAX_PATH || !GetTempFileNameW(folder, L"vxp", 0, name)) {
         std::fprintf(stderr, "vexal-pack: no temporary file can be made\n");
         return false;
     }
-    *path = name;
+    *path = narrow(name);
     std::string why;
-    if (!writeWholeFile(name, bytes, size, &why)) {
-        DeleteFileA(name);
+    if (!writeWholeFile(*path, bytes, size, &why)) {
+        DeleteFileW(name);
         std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
         return false;
     }
@@ -230,10 +220,10 @@ int buildCommand(const Arguments& a) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
-    std::string ansiOutput, player, why;
-    if (!ansiPath(output, &ansiOutput) || !writePlayerCopy(&player)) return 1;
-    bool ok = writeQuizExecutable(player.c_str(), ansiOutput.c_str(), resources, &why);
-    DeleteFileA(player.c_str());
+    std::string player, why;
+    if (!writePlayerCopy(&player)) return 1;
+    bool ok = writeQuizExecutable(player.c_str(), output.c_str(), resources, &why);
+    DeleteFileW(widen(player).c_str());
     if (!ok) {
         std::fprintf(stderr, "vexal-pack: %s\nvexal-pack: nothing was built\n", why.c_str());
         return 1;
@@ -264,14 +254,13 @@ int extractCommand(const Arguments& a) {
         return 2;
     }
     const std::string& exe = a.inputs[0];
-    std::string ansiExe, why;
-    if (!ansiPath(exe, &ansiExe)) return 1;
+    std::string why;
     std::vector<QuizResource> resources;
     if (!fileExists(exe)) {
         std::fprintf(stderr, "vexal-pack: %s: no such file\n", exe.c_str());
         return 1;
     }
-    if (!readQuizExecutable(ansiExe.c_str(), &resources, &why)) {
+    if (!readQuizExecutable(exe.c_str(), &resources, &why)) {
         std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
         return 1;
     }
