@@ -18,9 +18,10 @@ fi
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# Wine gives the program a console of its own; this says it is a command line
-# all the same, so it prints rather than showing a message box.
-export VEXAL_PACK_CONSOLE=1
+# Wine gives the program a console of its own; this says it is a Unix command
+# line all the same: it prints rather than showing a message box, and joins
+# the names it makes with "/".
+export VEXAL_PACK_UNIX=1
 wine=/usr/lib/wine/wine64; [ -x "$wine" ] || wine=$(command -v wine)
 wineserver=/usr/lib/wine/wineserver64; [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 

@@ -75,9 +75,15 @@ std::string replaceExtension(const std::string& path, const char* extension) {
     return folderOf(path) + stem + extension;
 }
 
-// The separator `path` is written with, so that names made from it read alike.
+// Set by tools/vexal-pack.sh: the program runs under Wine for a Unix command line.
+bool runForUnix() { return GetEnvironmentVariableW(L"VEXAL_PACK_UNIX", nullptr, 0) > 0; }
+
+// The separator `path` is written with, so that names made from it read alike;
+// for a bare name the one of the system the user types on.
 char separatorOf(const std::string& path) {
-    return path.find('/') != std::string::npos && path.find('\\') == std::string::npos ? '/' : '\\';
+    bool slash = path.find('/') != std::string::npos, backslash = path.find('\\') != std::string::npos;
+    if (slash != backslash) return slash ? '/' : '\\';
+    return runForUnix() ? '/' : '\\';
 }
 
 const char* kindName(QuizKind kind) {
@@ -329,10 +335,9 @@ int runCommand(const Arguments& a) {
 // console program gets a console made for it alone, or none at all: what it
 // prints would vanish with it. Output sent to a file or a pipe is read by
 // whoever sent it there. Wine gives a program started from a Unix terminal a
-// console of its own too, so tools/vexal-pack.sh says it is a command line
-// (VEXAL_PACK_CONSOLE).
+// console of its own too, so tools/vexal-pack.sh says it is a command line.
 bool startedWithoutConsole() {
-    if (GetEnvironmentVariableW(L"VEXAL_PACK_CONSOLE", nullptr, 0) > 0) return false;
+    if (runForUnix()) return false;
     DWORD output = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE));
     if (output == FILE_TYPE_DISK || output == FILE_TYPE_PIPE) return false;
     DWORD processes[2];
