@@ -515,9 +515,9 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     const std::string folder = scratchDir() + "Quiz \xC3\xA9t\xC3\xA9 \xCE\xA9\\";
     for (const std::string& f : {temp, folder, folder + "images \xCE\xA9\\"}) CreateDirectoryW(widen(f).c_str(), nullptr);
     writeFileW(folder + "images \xCE\xA9\\drapeau \xC3\xA9.png", readFile(examplePath("drapeaux/images/suede.png")));
-    const std::string source = folder + "su\xC3\xA8" "de \xCE\xA9.quiz";
+    const std::string source = folder + "su\xC3\xA8" "de.quiz";
     writeFileW(source, "titre: t\ntype: image\n\nimage: images \xCE\xA9/drapeau \xC3\xA9.png\nr\xC3\xA9ponse: Su\xC3\xA8" "de\n");
-    const std::string output = folder + "su\xC3\xA8" "de \xCE\xA9.exe";
+    const std::string output = folder + "su\xC3\xA8" "de.exe";
     DeleteFileW(widen(output).c_str());
     PackStart start;
     start.environment = environmentWithTemp(widen(temp));
@@ -542,7 +542,16 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     const std::string extracted = folder + "extrait \xCE\xA9";
     PackRun x = runPack("extract " + inQuotes(output) + " -o " + inQuotes(extracted) + " --force", start);
     EXPECT_EQ(x.exitCode, 0u) << x.err;
-    EXPECT_TRUE(existsW(extracted + "\\su\xC3\xA8" "de \xCE\xA9.quiz")) << x.out;
+    EXPECT_TRUE(existsW(extracted + "\\su\xC3\xA8" "de.quiz")) << x.out;
+
+    // The player names its saved answers after its own file through code page
+    // 1252: a quiz named with "\xCE\xA9" could not keep them, and is not built.
+    const std::string omega = folder + "su\xC3\xA8" "de \xCE\xA9.exe";
+    DeleteFileW(widen(omega).c_str());
+    PackRun refused = runPack("build " + inQuotes(source) + " -o " + inQuotes(omega), start);
+    EXPECT_EQ(refused.exitCode, 1u);
+    EXPECT_NE(refused.err.find("could not save its players' answers"), std::string::npos) << refused.err;
+    EXPECT_FALSE(existsW(omega));
 }
 
 // A source dropped on vexal-pack.exe in Explorer: no verb, one argument, and a
