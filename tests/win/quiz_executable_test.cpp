@@ -118,24 +118,31 @@ private:
     HANDLE handle_;
 };
 
-TEST(QuizExecutable, AnOutputHeldOpenForAMomentIsReplacedOnceFreed) {
+// A scanner holding the earlier quiz (the final move) or the copy being made
+// (the copy and the resource update) for a moment delays the build, no more.
+TEST(QuizExecutable, AFileHeldOpenForAMomentIsWaitedFor) {
     std::string out = tempPath("vexal_qe_held.exe");
     std::vector<QuizResource> written = {{"PATCH", 104, bytesOf("quiz package")}};
     std::string error;
-    writeAll(out, "previous quiz");
-    {
-        HeldFile scanner(out);
-        ASSERT_TRUE(scanner.held());
-        std::thread later([&scanner] {
-            Sleep(250);
-            scanner.release();
-        });
-        bool ok = writeQuizExecutable(VEXAL_PLAYER_EXE, out.c_str(), written, &error);
-        later.join();
-        EXPECT_TRUE(ok) << error;
+    for (const std::string& held : {out, out + ".part"}) {
+        SCOPED_TRACE(held);
+        writeAll(out, "previous quiz");
+        writeAll(held, "previous quiz");
+        {
+            HeldFile scanner(held);
+            ASSERT_TRUE(scanner.held());
+            std::thread later([&scanner] {
+                Sleep(250);
+                scanner.release();
+            });
+            bool ok = writeQuizExecutable(VEXAL_PLAYER_EXE, out.c_str(), written, &error);
+            later.join();
+            EXPECT_TRUE(ok) << error;
+        }
+        EXPECT_EQ(readAll(out).substr(0, 2), "MZ");
+        EXPECT_EQ(executableProblems(out), "");
+        EXPECT_FALSE(exists(out + ".part"));
     }
-    EXPECT_EQ(readAll(out).substr(0, 2), "MZ");
-    EXPECT_FALSE(exists(out + ".part"));
 
     // Held throughout: the build fails, saying so, and the earlier file stays.
     writeAll(out, "previous quiz");
