@@ -128,8 +128,8 @@ bool stampChecksum(const std::wstring& path, const std::string& shownPath, std::
             code = GetLastError();
         }
         UnmapViewOfFile(view);
-        if (!ok && code == ERROR_SUCCESS) code = ERROR_BAD_EXE_FORMAT;
     }
+    if (!ok && code == ERROR_SUCCESS) code = ERROR_BAD_EXE_FORMAT;
     if (mapping) CloseHandle(mapping);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     if (!ok) *error = "cannot set the checksum of " + shownPath + ": " + systemMessage(code);
