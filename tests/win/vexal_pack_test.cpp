@@ -558,7 +558,7 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
 // console made for the program alone (or none). It builds NAME.exe beside the
 // source and says so, or says what is wrong, in a message box.
 TEST(VexalPackDropped, BuildsBesideTheSourceAndAnswersInAMessageBox) {
-    std::string dir = scratchDir() + "dropped\\";
+    std::string dir = scratchDir() + "dropped here\\";  // a space: the source is handed on quoted
     CreateDirectoryA(dir.c_str(), nullptr);
     writeFile(dir + "good.quiz", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\n");
     writeFile(dir + "bad.quiz", "titre: t\n\nquestion: q\n");
