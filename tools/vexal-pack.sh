@@ -23,16 +23,15 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 # the names it makes with "/".
 export VEXAL_PACK_UNIX=1
 wine=/usr/lib/wine/wine64; [ -x "$wine" ] || wine=$(command -v wine)
-wineserver=/usr/lib/wine/wineserver64; [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 # The first run makes the prefix, and Wine reports every step of that; its
 # report goes to a log that is shown only when it fails.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# (Wine writes system.reg only when its server ends, some seconds later; the
+# Windows folder is there as soon as wineboot is done.)
+if [ ! -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/system32" ]; then
     echo "vexal-pack: preparing Wine in $WINEPREFIX (the first time only, some seconds)" >&2
     log=$(mktemp)
-    "$wine" wineboot -i >"$log" 2>&1
-    "$wineserver" -w >>"$log" 2>&1
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    if ! "$wine" wineboot -i >"$log" 2>&1 || [ ! -d "$WINEPREFIX/drive_c/windows/system32" ]; then
         echo "vexal-pack: Wine could not prepare $WINEPREFIX:" >&2
         cat "$log" >&2
         rm -f "$log"

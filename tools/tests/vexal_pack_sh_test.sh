@@ -9,9 +9,10 @@ build=$1
 source=$2
 pack=$source/tools/vexal-pack.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export VEXAL_BUILD_DIR=$build
 export WINEPREFIX=$work/prefix
+# The prefix's Wine server outlives the last program by some seconds: end it first.
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -48,7 +49,7 @@ PY
 
 run first build "$source/examples/mots/mots.quiz" -o "$work/mots.exe"
 expect_status 0 first
-[ -f "$WINEPREFIX/system.reg" ] || fail "the prefix was not made where WINEPREFIX says"
+[ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "the prefix was not made where WINEPREFIX says"
 want="vexal-pack: preparing Wine in $WINEPREFIX (the first time only, some seconds)"
 [ "$(cat "$work/first.err")" = "$want" ] || fail "first run: want only \"$want\" on stderr, have: $(cat "$work/first.err")"
 expect_text first out "$work/mots.exe: 6 questions, audio quiz"
