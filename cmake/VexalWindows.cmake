@@ -20,6 +20,9 @@ add_executable(vexal WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win.cpp ${VEX
                ${PROJECT_SOURCE_DIR}/src/shell/resources/manifest.rc)
 target_link_libraries(vexal PRIVATE ${VEXAL_WIN_LINK})
 set_target_properties(vexal PROPERTIES OUTPUT_NAME vexal)
+# Stripped: EndUpdateResource moves the sections after the resources and would
+# leave a COFF symbol table pointer aiming at the wrong bytes.
+target_link_options(vexal PRIVATE -s)
 
 # Wine runs every Windows test program through a wrapper with a private prefix
 # inside the build tree and a null ALSA device for media playback.
@@ -45,7 +48,7 @@ file(GLOB _win_test_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win/su
 foreach(t IN LISTS _win_tests)
     get_filename_component(n ${t} NAME_WE)
     add_executable(${n} ${t} ${_win_test_support} ${VEXAL_RC})
-    target_link_libraries(${n} PRIVATE ${VEXAL_WIN_LINK} gtest gtest_main)
+    target_link_libraries(${n} PRIVATE ${VEXAL_WIN_LINK} gtest gtest_main imagehlp)
     target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/win)
     target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
     add_dependencies(${n} vexal)

@@ -5,18 +5,23 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "quizdata/module_resource_win.h"
 
 namespace {
 
+// In UTF-8 like the paths around it: Windows' own text is in the user's
+// language ("Accès refusé"), which the ANSI code page would garble.
 std::string systemMessage(DWORD code) {
-    char text[256];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                             text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
-    std::string message(text, n);
+    wchar_t text[256];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 256,
+                             nullptr);
+    while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' ' || text[n - 1] == L'.')) --n;
+    int bytes = n > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr) : 0;
+    std::string message(bytes > 0 ? static_cast<size_t>(bytes) : 0, '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), &message[0], bytes, nullptr, nullptr);
     // Some messages name their file as an insert ("Bad EXE format for %1").
     for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "the file");
     return message + " (error " + std::to_string(code) + ")";
@@ -33,17 +38,43 @@ LPCSTR resourceType(const std::string& typeName) {
     return typeName.empty() ? reinterpret_cast<LPCSTR>(RT_RCDATA) : typeName.c_str();
 }
 
-bool addResources(const char* path, const std::vector<QuizResource>& resources, std::string* error) {
-    HANDLE update = BeginUpdateResourceA(path, FALSE);
+std::wstring widen(const char* utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+}
+
+// Antivirus scanners open a new executable as soon as it is written, which
+// makes resource updates and renames fail now and then for a moment.
+constexpr int kAttempts = 5;
+
+void pauseBeforeRetry(int attempt) { Sleep(static_cast<DWORD>(100 * (attempt + 1))); }
+
+// The errors of a file that another program has open for a moment.
+bool heldByAnother(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+}
+
+enum class Outcome { Done, Failed, Refused };
+
+// Refused: the resources themselves cannot go into an executable; Failed: the
+// update did not go through, and trying again on a fresh copy may.
+Outcome addResources(const std::wstring& path, const std::string& shownPath, const std::vector<QuizResource>& resources,
+                     std::string* error) {
+    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
     if (!update) {
-        *error = std::string("cannot open ") + path + " to add resources: " + systemMessage(GetLastError());
-        return false;
+        DWORD code = GetLastError();
+        *error = "cannot open " + shownPath + " to add resources: " + systemMessage(code);
+        return heldByAnother(code) ? Outcome::Failed : Outcome::Refused;
     }
     for (const QuizResource& r : resources) {
         if (r.number < 1 || r.number > 0xFFFF || r.bytes.size() > 0x7FFFFFFF) {
             *error = "resource " + describe(r) + " has a number or size an executable cannot hold";
-            EndUpdateResourceA(update, TRUE);
-            return false;
+            EndUpdateResourceW(update, TRUE);
+            return Outcome::Refused;
         }
         // UpdateResourceA reads from the pointer even for an empty resource.
         static const uint8_t kNothing = 0;
@@ -52,15 +83,59 @@ bool addResources(const char* path, const std::vector<QuizResource>& resources, 
                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<void*>(data),
                              static_cast<DWORD>(r.bytes.size()))) {
             *error = "cannot add resource " + describe(r) + ": " + systemMessage(GetLastError());
-            EndUpdateResourceA(update, TRUE);
-            return false;
+            EndUpdateResourceW(update, TRUE);
+            return Outcome::Refused;
         }
     }
-    if (!EndUpdateResourceA(update, FALSE)) {
-        *error = std::string("cannot write the resources into ") + path + ": " + systemMessage(GetLastError());
-        return false;
+    if (!EndUpdateResourceW(update, FALSE)) {
+        *error = "cannot write the resources into " + shownPath + ": " + systemMessage(GetLastError());
+        return Outcome::Failed;
     }
-    return true;
+    return Outcome::Done;
+}
+
+uint32_t readU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// The CheckSum field of the optional header: the file summed as 16-bit words
+// with end-around carry, the field itself counted as zero, plus the length.
+bool stampChecksum(const std::wstring& path, const std::string& shownPath, std::string* error) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size = {};
+    HANDLE mapping = nullptr;
+    uint8_t* view = nullptr;
+    if (file != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0xFFFFFFFF) {
+        mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+        if (mapping) view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    }
+    DWORD code = GetLastError();
+    bool ok = false;
+    if (view) {
+        size_t length = static_cast<size_t>(size.QuadPart);
+        size_t header = length >= 0x40 ? readU32(view + 0x3C) : 0;
+        size_t field = header + 4 + 20 + 64;  // signature, file header, optional header up to CheckSum
+        ok = header >= 0x40 && field + 4 <= length && readU32(view + header) == 0x00004550;
+        if (ok) {
+            uint64_t sum = 0;
+            for (size_t i = 0; i + 1 < length; i += 2) {
+                if (i == field || i == field + 2) continue;
+                sum += view[i] | view[i + 1] << 8;
+                sum = (sum & 0xFFFF) + (sum >> 16);
+            }
+            if (length % 2) sum += view[length - 1];
+            sum = (sum & 0xFFFF) + (sum >> 16);
+            uint32_t checksum = static_cast<uint32_t>(sum) + static_cast<uint32_t>(length);
+            for (int b = 0; b < 4; ++b) view[field + b] = static_cast<uint8_t>(checksum >> (8 * b));
+            ok = FlushViewOfFile(view, 0) != 0;
+            code = GetLastError();
+        }
+        UnmapViewOfFile(view);
+    }
+    if (!ok && code == ERROR_SUCCESS) code = ERROR_BAD_EXE_FORMAT;
+    if (mapping) CloseHandle(mapping);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!ok) *error = "cannot set the checksum of " + shownPath + ": " + systemMessage(code);
+    return ok;
 }
 
 struct Collector {
@@ -94,29 +169,42 @@ bool writeQuizExecutable(const char* playerPath, const char* outputPath,
     // Build beside the output under another name and move it into place at the
     // end, so a failure leaves neither a half-made file nor a damaged old one.
     std::string temporary = std::string(outputPath) + ".part";
-    if (!CopyFileA(playerPath, temporary.c_str(), FALSE)) {
-        *error = std::string("cannot copy the player ") + playerPath + " to " + temporary + ": " +
-                 systemMessage(GetLastError());
-        DeleteFileA(temporary.c_str());
+    std::wstring player = widen(playerPath), part = widen(temporary.c_str()), output = widen(outputPath);
+    Outcome outcome = Outcome::Failed;
+    for (int attempt = 0; attempt < kAttempts && outcome == Outcome::Failed; ++attempt) {
+        if (attempt > 0) pauseBeforeRetry(attempt);
+        // A failed update may have left the copy half written: start again from the player.
+        if (!CopyFileW(player.c_str(), part.c_str(), FALSE)) {
+            DWORD code = GetLastError();
+            *error = std::string("cannot copy the player ") + playerPath + " to " + temporary + ": " +
+                     systemMessage(code);
+            if (!heldByAnother(code)) outcome = Outcome::Refused;
+            continue;
+        }
+        // A read-only player would make a read-only copy that cannot be updated.
+        SetFileAttributesW(part.c_str(), FILE_ATTRIBUTE_NORMAL);
+        outcome = addResources(part, temporary, resources, error);
+    }
+    if (outcome != Outcome::Done || !stampChecksum(part, temporary, error)) {
+        DeleteFileW(part.c_str());
         return false;
     }
-    // A read-only player would make a read-only copy that cannot be updated.
-    SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!addResources(temporary.c_str(), resources, error)) {
-        DeleteFileA(temporary.c_str());
-        return false;
+    bool moved = false;
+    for (int attempt = 0; attempt < kAttempts && !moved; ++attempt) {
+        if (attempt > 0) pauseBeforeRetry(attempt);
+        moved = MoveFileExW(part.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+        if (moved) break;
+        DWORD code = GetLastError();
+        *error = std::string("cannot write ") + outputPath + ": " + systemMessage(code);
+        if (!heldByAnother(code)) break;
     }
-    if (!MoveFileExA(temporary.c_str(), outputPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        *error = std::string("cannot write ") + outputPath + ": " + systemMessage(GetLastError());
-        DeleteFileA(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (!moved) DeleteFileW(part.c_str());
+    return moved;
 }
 
 bool readQuizExecutable(const char* path, std::vector<QuizResource>* resources, std::string* error) {
     resources->clear();
-    HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE module = LoadLibraryExW(widen(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) {
         *error = std::string("cannot open ") + path + " as an executable: " + systemMessage(GetLastError());
         return false;

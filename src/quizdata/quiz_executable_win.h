@@ -1,6 +1,7 @@
 // Quiz executables: a copy of the player with the quiz's resources added
-// (BeginUpdateResourceA / UpdateResourceA / EndUpdateResourceA), and the
-// reading of those resources back out of an executable.
+// (BeginUpdateResource / UpdateResource / EndUpdateResource) and its PE
+// checksum set again, and the reading of those resources back out of an
+// executable. Paths are UTF-8, whatever the ANSI code page.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,9 @@ struct QuizResource {
     std::vector<uint8_t> bytes;  // stored as they are (IMG answer pictures already nibble-swapped)
 };
 
-// Copies `playerPath` to `outputPath` and adds the resources. On failure no
-// output file is left and `error` says why.
+// Copies `playerPath` to `outputPath`, adds the resources and sets the
+// checksum of the result. A resource update or the final move that fails is
+// tried again a few times. On failure no output file is left and `error` says why.
 bool writeQuizExecutable(const char* playerPath, const char* outputPath,
                          const std::vector<QuizResource>& resources, std::string* error);
 

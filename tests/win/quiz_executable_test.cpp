@@ -1,11 +1,15 @@
-// Quiz executables: resources written into a copy of the player read back the same; failures leave no file.
+// Quiz executables: resources written into a copy of the player read back the same, in a sound PE image with
+// its checksum; failures leave no file; a file held open for a moment, and names beyond the ANSI code page, are no obstacle.
 #include "quizdata/quiz_executable_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/executable_checks.h"
 
 namespace {
 
@@ -72,6 +76,84 @@ TEST(QuizExecutable, ResourcesComeBackAsWritten) {
     std::vector<QuizResource> player;
     ASSERT_TRUE(readQuizExecutable(VEXAL_PLAYER_EXE, &player, &error)) << error;
     EXPECT_TRUE(player.empty());
+    EXPECT_EQ(executableProblems(out), "");
+    DeleteFileA(out.c_str());
+}
+
+std::wstring widen(const std::string& utf8) {
+    wchar_t wide[MAX_PATH];
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, MAX_PATH);
+    return n > 0 ? wide : L"";
+}
+
+// "é" is in code page 1252 but "Ω" is not: a name with both goes through no ANSI call.
+TEST(QuizExecutable, NamesOutsideTheAnsiCodePageAreWrittenAndRead) {
+    std::string out = tempPath("vexal_qe_H\xC3\xA9l\xC3\xA8ne_\xCE\xA9.exe");
+    DeleteFileW(widen(out).c_str());
+    std::vector<QuizResource> written = {{"PATCH", 104, bytesOf("quiz package")}};
+    std::string error;
+    ASSERT_TRUE(writeQuizExecutable(VEXAL_PLAYER_EXE, out.c_str(), written, &error)) << error;
+    EXPECT_NE(GetFileAttributesW(widen(out).c_str()), INVALID_FILE_ATTRIBUTES);
+    std::vector<QuizResource> read;
+    ASSERT_TRUE(readQuizExecutable(out.c_str(), &read, &error)) << error;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0].bytes == written[0].bytes);
+    EXPECT_EQ(executableProblems(out), "");
+    DeleteFileW(widen(out).c_str());
+}
+
+// An earlier quiz that another program (a scanner) holds open with no sharing.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() { release(); }
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void release() {
+        if (held()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// A scanner holding the earlier quiz (the final move) or the copy being made
+// (the copy and the resource update) for a moment delays the build, no more.
+TEST(QuizExecutable, AFileHeldOpenForAMomentIsWaitedFor) {
+    std::string out = tempPath("vexal_qe_held.exe");
+    std::vector<QuizResource> written = {{"PATCH", 104, bytesOf("quiz package")}};
+    std::string error;
+    for (const std::string& held : {out, out + ".part"}) {
+        SCOPED_TRACE(held);
+        writeAll(out, "previous quiz");
+        writeAll(held, "previous quiz");
+        {
+            HeldFile scanner(held);
+            ASSERT_TRUE(scanner.held());
+            std::thread later([&scanner] {
+                Sleep(250);
+                scanner.release();
+            });
+            bool ok = writeQuizExecutable(VEXAL_PLAYER_EXE, out.c_str(), written, &error);
+            later.join();
+            EXPECT_TRUE(ok) << error;
+        }
+        EXPECT_EQ(readAll(out).substr(0, 2), "MZ");
+        EXPECT_EQ(executableProblems(out), "");
+        EXPECT_FALSE(exists(out + ".part"));
+    }
+
+    // Held throughout: the build fails, saying so, and the earlier file stays.
+    writeAll(out, "previous quiz");
+    {
+        HeldFile scanner(out);
+        ASSERT_TRUE(scanner.held());
+        EXPECT_FALSE(writeQuizExecutable(VEXAL_PLAYER_EXE, out.c_str(), written, &error));
+        EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    }
+    EXPECT_EQ(readAll(out), "previous quiz");
+    EXPECT_FALSE(exists(out + ".part"));
     DeleteFileA(out.c_str());
 }
 

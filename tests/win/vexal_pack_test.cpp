@@ -1,4 +1,6 @@
-// vexal-pack.exe end to end: the sample quizzes build, start and show their quiz; extract then build reproduces them; bad sources give their message and no file.
+// vexal-pack.exe end to end: the sample quizzes build into sound executables, start and show their quiz; extract then
+// build reproduces them; bad sources give their message and no file; folders named beyond the ANSI code page work;
+// started without a console it builds a dropped source and answers in a message box.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +13,7 @@
 
 #include "images/image_loader_win.h"
 #include "quizdata/quiz_executable_win.h"
+#include "support/executable_checks.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -50,23 +53,42 @@ std::string scratchDir() {
     return dir;
 }
 
-// Runs vexal-pack.exe with `args`, its output going to files of the scratch folder.
-PackRun runPack(const std::string& args) {
+std::wstring widen(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return wide;
+}
+
+struct PackStart {
+    DWORD flags = 0;           // creation flags: 0 shares this console
+    std::wstring environment;  // a whole block; empty for this process's
+    std::unique_ptr<MessageBoxWatcher>* boxes = nullptr;  // watches the process's message boxes when set
+};
+
+// Runs vexal-pack.exe with `args` (UTF-8), its output going to files of the scratch folder.
+PackRun runPack(const std::string& args, const PackStart& start = {}) {
     std::string dir = scratchDir();
     std::string outPath = dir + "stdout.txt", errPath = dir + "stderr.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out;
-    si.hStdError = err;
+    if (start.flags == 0) {
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = out;
+        si.hStdError = err;
+    }
     PROCESS_INFORMATION pi = {};
-    std::string command = "\"" VEXAL_PACK_EXE "\" " + args;
+    std::wstring command = widen("\"" VEXAL_PACK_EXE "\" " + args);
     PackRun run = {9999, "", ""};
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    void* environment = start.environment.empty() ? nullptr : const_cast<wchar_t*>(start.environment.c_str());
+    DWORD flags = start.flags | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, start.flags == 0, flags, environment, nullptr, &si, &pi)) {
+        if (start.boxes) start.boxes->reset(new MessageBoxWatcher(pi.dwProcessId));
         if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9998);
         GetExitCodeProcess(pi.hProcess, &run.exitCode);
         CloseHandle(pi.hThread);
@@ -711,6 +733,153 @@ TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {
     PackRun beside = runPack("build " + inQuotes(dir + "quiz.quiz"));
     EXPECT_EQ(beside.exitCode, 0u) << beside.err;
     EXPECT_TRUE(exists(dir + "quiz.exe"));
+}
+
+
+TEST_F(VexalPack, EveryExecutableItMakesHasSoundHeadersAndItsChecksum) {
+    for (const Example& e : kExamples) {
+        EXPECT_EQ(executableProblems(builtExample(e)), "") << e.name;
+    }
+}
+
+// The environment of this process with TEMP and TMP replaced.
+std::wstring environmentWithTemp(const std::wstring& temp) {
+    std::wstring block;
+    wchar_t* all = GetEnvironmentStringsW();
+    for (const wchar_t* v = all; *v; v += wcslen(v) + 1) {
+        if (_wcsnicmp(v, L"TEMP=", 5) != 0 && _wcsnicmp(v, L"TMP=", 4) != 0) block.append(v).push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(all);
+    block += L"TEMP=" + temp + L'\0' + L"TMP=" + temp + L'\0';
+    return block;
+}
+
+bool existsW(const std::string& utf8) { return GetFileAttributesW(widen(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Names in UTF-8 within the folders; file contents go through the wide-character calls.
+void writeFileW(const std::string& utf8, const std::string& bytes) {
+    HANDLE f = CreateFileW(widen(utf8).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << utf8;
+    DWORD put;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(f);
+}
+
+int filesIn(const std::string& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(widen(folder + "*").c_str(), &found);
+    int count = 0;
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return count;
+}
+
+// An account named Hélène keeps its temporary files under her name; sources
+// sit in folders whose names hold é and Ω (no ANSI code page has both).
+TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
+    const std::string temp = scratchDir() + "Temp-H\xC3\xA9l\xC3\xA8ne \xCE\xA9\\";
+    const std::string folder = scratchDir() + "Quiz \xC3\xA9t\xC3\xA9 \xCE\xA9\\";
+    for (const std::string& f : {temp, folder, folder + "images \xCE\xA9\\"}) CreateDirectoryW(widen(f).c_str(), nullptr);
+    writeFileW(folder + "images \xCE\xA9\\drapeau \xC3\xA9.png", readFile(examplePath("drapeaux/images/suede.png")));
+    const std::string source = folder + "su\xC3\xA8" "de.quiz";
+    writeFileW(source, "titre: t\ntype: image\n\nimage: images \xCE\xA9/drapeau \xC3\xA9.png\nr\xC3\xA9ponse: Su\xC3\xA8" "de\n");
+    const std::string output = folder + "su\xC3\xA8" "de.exe";
+    DeleteFileW(widen(output).c_str());
+    PackStart start;
+    start.environment = environmentWithTemp(widen(temp));
+
+    PackRun built = runPack("build " + inQuotes(source), start);
+    ASSERT_EQ(built.exitCode, 0u) << built.err;
+    EXPECT_EQ(built.out.find(output + ": 1 question, picture quiz"), 0u) << built.out;
+    ASSERT_TRUE(existsW(output));
+    EXPECT_EQ(executableProblems(output), "");
+    EXPECT_EQ(filesIn(temp), 0) << "temporary files left behind";
+    std::vector<QuizResource> resources;
+    std::string error;
+    ASSERT_TRUE(readQuizExecutable(output.c_str(), &resources, &error)) << error;
+    const QuizResource* picture = find(resources, "", 401);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->bytes == bytesOf(readFile(examplePath("drapeaux/images/suede.png"))));
+
+    PackRun checked = runPack("check " + inQuotes(source), start);
+    EXPECT_EQ(checked.exitCode, 0u) << checked.err;
+    EXPECT_EQ(checked.out.find(source + ": fine"), 0u) << checked.out;
+
+    const std::string extracted = folder + "extrait \xCE\xA9";
+    PackRun x = runPack("extract " + inQuotes(output) + " -o " + inQuotes(extracted) + " --force", start);
+    EXPECT_EQ(x.exitCode, 0u) << x.err;
+    EXPECT_TRUE(existsW(extracted + "\\su\xC3\xA8" "de.quiz")) << x.out;
+
+    // The player names its saved answers after its own file through code page
+    // 1252: a quiz named with "\xCE\xA9" could not keep them, and is not built.
+    const std::string omega = folder + "su\xC3\xA8" "de \xCE\xA9.exe";
+    DeleteFileW(widen(omega).c_str());
+    PackRun refused = runPack("build " + inQuotes(source) + " -o " + inQuotes(omega), start);
+    EXPECT_EQ(refused.exitCode, 1u);
+    EXPECT_NE(refused.err.find("could not save its players' answers"), std::string::npos) << refused.err;
+    EXPECT_FALSE(existsW(omega));
+}
+
+// A source dropped on vexal-pack.exe in Explorer: no verb, one argument, and a
+// console made for the program alone (or none). It builds NAME.exe beside the
+// source and says so, or says what is wrong, in a message box.
+TEST(VexalPackDropped, BuildsBesideTheSourceAndAnswersInAMessageBox) {
+    std::string dir = scratchDir() + "dropped here\\";  // a space: the source is handed on quoted
+    CreateDirectoryA(dir.c_str(), nullptr);
+    writeFile(dir + "good.quiz", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\n");
+    writeFile(dir + "bad.quiz", "titre: t\n\nquestion: q\n");
+    struct Case {
+        const char* what;
+        DWORD flags;
+    };
+    const Case starts[] = {{"a console of its own", CREATE_NEW_CONSOLE}, {"no console", DETACHED_PROCESS}};
+    const std::string temp = dir + "temp\\";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    for (const Case& c : starts) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA((dir + "good.exe").c_str());
+        DeleteFileA((dir + "bad.exe").c_str());
+        std::unique_ptr<MessageBoxWatcher> boxes;
+        PackStart start;
+        start.flags = c.flags;
+        start.boxes = &boxes;
+        start.environment = environmentWithTemp(widen(temp));
+        PackRun good = runPack(inQuotes(dir + "good.quiz"), start);
+        EXPECT_EQ(good.exitCode, 0u);
+        EXPECT_TRUE(exists(dir + "good.exe"));
+        EXPECT_EQ(executableProblems(dir + "good.exe"), "");
+        ASSERT_TRUE(boxes);
+        std::vector<MessageBoxWatcher::Seen> seen = boxes->seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, "vexal-pack");
+        EXPECT_NE(seen[0].text.find(dir + "good.exe: 1 question, text quiz"), std::string::npos) << seen[0].text;
+
+        PackRun bad = runPack(inQuotes(dir + "bad.quiz"), start);
+        EXPECT_EQ(bad.exitCode, 1u);
+        EXPECT_FALSE(exists(dir + "bad.exe"));
+        seen = boxes->seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NE(seen[0].text.find(dir + "bad.quiz:3"), std::string::npos) << seen[0].text;
+        EXPECT_NE(seen[0].text.find("nothing was built"), std::string::npos) << seen[0].text;
+
+        // Started by a double click, with nothing dropped: how to use it.
+        runPack("", start);
+        seen = boxes->seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NE(seen[0].text.find("Drop a quiz source"), std::string::npos) << seen[0].text;
+        EXPECT_EQ(filesIn(temp), 0) << "temporary files left behind";
+    }
+    // From a console it is a command line program as before: no box, and a lone source is no command.
+    std::unique_ptr<MessageBoxWatcher> boxes;
+    PackStart shared;
+    shared.boxes = &boxes;
+    PackRun fromConsole = runPack(inQuotes(dir + "good.quiz"), shared);
+    EXPECT_EQ(fromConsole.exitCode, 2u);
+    EXPECT_NE(fromConsole.err.find("unknown command"), std::string::npos) << fromConsole.err;
+    EXPECT_TRUE(boxes->seen().empty());
 }
 
 }  // namespace

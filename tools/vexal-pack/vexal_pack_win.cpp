@@ -5,6 +5,8 @@
 //   vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]
 //   vexal-pack check SOURCE
 //   vexal-pack extract QUIZ.exe [-o FOLDER] [--force]
+// Started without a console (a quiz source dropped on it in Explorer) it
+// builds that source and shows what it has to say in a message box.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -38,14 +40,12 @@ const char kUsage[] =
     "                                               (default: QUIZ); --force replaces files there\n"
     "The quiz source format is described in docs/quiz-source.md.\n";
 
-std::string narrow(const wchar_t* wide, UINT codePage, bool* lossless) {
-    BOOL usedDefault = FALSE;
-    BOOL* flag = codePage == CP_UTF8 ? nullptr : &usedDefault;
-    int n = WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, flag);
+// Paths and arguments are UTF-8 inside and UTF-16 at the Win32 calls.
+std::string narrow(const wchar_t* wide) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? static_cast<size_t>(n) : 1, '\0');
-    if (n > 0) WideCharToMultiByte(codePage, 0, wide, -1, &out[0], n, nullptr, flag);
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], n, nullptr, nullptr);
     out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    if (lossless) *lossless = n > 0 && !usedDefault;
     return out;
 }
 
@@ -57,21 +57,12 @@ std::wstring widen(const std::string& utf8) {
     return out;
 }
 
-// The resource and loader functions take ANSI names; a name the ANSI code page
-// cannot spell is refused rather than mangled.
-bool ansiPath(const std::string& utf8, std::string* ansi) {
-    bool lossless = false;
-    *ansi = narrow(widen(utf8).c_str(), CP_ACP, &lossless);
-    if (!lossless) std::fprintf(stderr, "vexal-pack: the name \"%s\" cannot be used here; rename it\n", utf8.c_str());
-    return lossless;
-}
-
 std::string fullPath(const std::string& utf8) {
     std::wstring wide = widen(utf8);
     wchar_t buffer[4096];
     DWORD n = GetFullPathNameW(wide.c_str(), 4096, buffer, nullptr);
     if (n == 0 || n >= 4096) return utf8;
-    return narrow(buffer, CP_UTF8, nullptr);
+    return narrow(buffer);
 }
 
 bool fileExists(const std::string& utf8) { return GetFileAttributesW(widen(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -87,6 +78,17 @@ std::string replaceExtension(const std::string& path, const char* extension) {
     size_t dot = base.rfind('.');
     std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
     return folderOf(path) + stem + extension;
+}
+
+// Set by tools/vexal-pack.sh: the program runs under Wine for a Unix command line.
+bool runForUnix() { return GetEnvironmentVariableW(L"VEXAL_PACK_UNIX", nullptr, 0) > 0; }
+
+// The separator `path` is written with, so that names made from it read alike;
+// for a bare name the one of the system the user types on.
+char separatorOf(const std::string& path) {
+    bool slash = path.find('/') != std::string::npos, backslash = path.find('\\') != std::string::npos;
+    if (slash != backslash) return slash ? '/' : '\\';
+    return runForUnix() ? '/' : '\\';
 }
 
 const char* kindName(QuizKind kind) {
@@ -112,7 +114,7 @@ Arguments parseArguments() {
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
-    for (int i = 1; argv && i < count; ++i) args.push_back(narrow(argv[i], CP_UTF8, nullptr));
+    for (int i = 1; argv && i < count; ++i) args.push_back(narrow(argv[i]));
     LocalFree(argv);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& s = args[i];
@@ -196,6 +198,23 @@ bool outputIsSafe(const std::string& output, const std::string& sourcePath, cons
     return true;
 }
 
+// The player finds its saved answers file through the ANSI name of its own
+// file (NAME.txt for NAME.exe): a letter code page 1252 lacks would become "?",
+// and players' answers could not be kept. Folders do not matter: the file
+// goes in the current folder under the program's bare name.
+bool playerCanSaveBeside(const std::string& output) {
+    std::wstring name = widen(baseNameOf(output));
+    BOOL lossy = FALSE;
+    WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    if (lossy) {
+        std::fprintf(stderr,
+                     "vexal-pack: the quiz could not save its players' answers under the name %s: "
+                     "name it with the letters of Western European Windows (\"\xC3\xA9\" yes, \"\xCE\xA9\" no)\n",
+                     baseNameOf(output).c_str());
+    }
+    return !lossy;
+}
+
 // Copies the player carried in this program to a temporary file.
 bool writePlayerCopy(std::string* path) {
     HRSRC found = FindResourceA(nullptr, "PLAYER", reinterpret_cast<LPCSTR>(RT_RCDATA));
@@ -206,15 +225,16 @@ bool writePlayerCopy(std::string* path) {
         std::fprintf(stderr, "vexal-pack: this program carries no player (a broken build)\n");
         return false;
     }
-    char folder[MAX_PATH], name[MAX_PATH];
-    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "vxp", 0, name)) {
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    if (n == 0 || n > MAX_PATH || !GetTempFileNameW(folder, L"vxp", 0, name)) {
         std::fprintf(stderr, "vexal-pack: no temporary file can be made\n");
         return false;
     }
-    *path = name;
+    *path = narrow(name);
     std::string why;
-    if (!writeWholeFile(name, bytes, size, &why)) {
-        DeleteFileA(name);
+    if (!writeWholeFile(*path, bytes, size, &why)) {
+        DeleteFileW(name);
         std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
         return false;
     }
@@ -246,14 +266,15 @@ int buildCommand(const Arguments& a) {
     QuizCheck check;
     const QuizSource& source = check.source;
     const std::vector<QuizResource>& resources = check.resources;
-    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source)) {
+    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source) ||
+        !playerCanSaveBeside(output)) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
-    std::string ansiOutput, player, why;
-    if (!ansiPath(output, &ansiOutput) || !writePlayerCopy(&player)) return 1;
-    bool ok = writeQuizExecutable(player.c_str(), ansiOutput.c_str(), resources, &why);
-    DeleteFileA(player.c_str());
+    std::string player, why;
+    if (!writePlayerCopy(&player)) return 1;
+    bool ok = writeQuizExecutable(player.c_str(), output.c_str(), resources, &why);
+    DeleteFileW(widen(player).c_str());
     if (!ok) {
         std::fprintf(stderr, "vexal-pack: %s\nvexal-pack: nothing was built\n", why.c_str());
         return 1;
@@ -285,14 +306,13 @@ int extractCommand(const Arguments& a) {
         return 2;
     }
     const std::string& exe = a.inputs[0];
-    std::string ansiExe, why;
-    if (!ansiPath(exe, &ansiExe)) return 1;
+    std::string why;
     std::vector<QuizResource> resources;
     if (!fileExists(exe)) {
         std::fprintf(stderr, "vexal-pack: %s: no such file\n", exe.c_str());
         return 1;
     }
-    if (!readQuizExecutable(ansiExe.c_str(), &resources, &why)) {
+    if (!readQuizExecutable(exe.c_str(), &resources, &why)) {
         std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
         return 1;
     }
@@ -307,7 +327,7 @@ int extractCommand(const Arguments& a) {
     for (const std::string& w : warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
 
     std::string folder = a.output.empty() ? replaceExtension(exe, "") : a.output;
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '\\';
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += separatorOf(folder);
     files.insert(files.begin(), ExtractedFile{stem + ".quiz", std::vector<uint8_t>(text.begin(), text.end())});
     if (!a.force) {
         for (const ExtractedFile& f : files) {
@@ -333,11 +353,7 @@ int extractCommand(const Arguments& a) {
     return 0;
 }
 
-}  // namespace
-
-int main() {
-    SetConsoleOutputCP(CP_UTF8);
-    Arguments a = parseArguments();
+int runCommand(const Arguments& a) {
     if (!a.problem.empty()) {
         std::fprintf(stderr, "vexal-pack: %s\n%s", a.problem.c_str(), kUsage);
         return 2;
@@ -352,4 +368,135 @@ int main() {
     std::fprintf(stderr, "%s%s", a.command.empty() ? "" : ("vexal-pack: unknown command " + a.command + "\n").c_str(),
                  kUsage);
     return 2;
+}
+
+// Started from Explorer (a file dropped on the program, a double click) a
+// console program gets a console made for it alone, or none at all: what it
+// prints would vanish with it. Output sent to a file or a pipe is read by
+// whoever sent it there. Wine gives a program started from a Unix terminal a
+// console of its own too, so tools/vexal-pack.sh says it is a command line.
+bool startedWithoutConsole() {
+    if (runForUnix()) return false;
+    DWORD output = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE));
+    if (output == FILE_TYPE_DISK || output == FILE_TYPE_PIPE) return false;
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) <= 1;
+}
+
+// What a message box shows of the output: its first lines, and how many more there are.
+std::wstring boxText(const std::string& output) {
+    constexpr int kMaxLines = 30;
+    std::string shown;
+    int lines = 0, more = 0;
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        if (lines < kMaxLines) shown.append(output, at, end - at).append("\n");
+        else ++more;
+        ++lines;
+        at = end + 1;
+    }
+    if (more > 0) shown += "... and " + std::to_string(more) + " more line" + (more == 1 ? "" : "s") + "\n";
+    return widen(shown);
+}
+
+// `argument` quoted so that CommandLineToArgvW gives it back: backslashes are
+// doubled only before a quote.
+std::wstring quoted(const std::wstring& argument) {
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(2 * slashes, L'\\');
+    return out + L"\"";
+}
+
+// Runs this program again on `arguments` with its output going to a temporary
+// file: a program without a console has standard streams the C library cannot
+// reopen. Returns the exit code, or -1 when it could not be run.
+int runCaught(const std::vector<std::string>& arguments, std::string* output) {
+    wchar_t self[4096], folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    DWORD selfLength = GetModuleFileNameW(nullptr, self, 4096);
+    if (n == 0 || n > MAX_PATH || selfLength == 0 || selfLength >= 4096 || !GetTempFileNameW(folder, L"vxo", 0, name)) {
+        *output = "vexal-pack: no temporary file can be made\n";
+        return -1;
+    }
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    std::wstring command = quoted(self);
+    for (const std::string& a : arguments) command += L" " + quoted(widen(a));
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = INVALID_HANDLE_VALUE;
+    si.hStdOutput = file;
+    si.hStdError = file;
+    PROCESS_INFORMATION pi = {};
+    DWORD status = static_cast<DWORD>(-1);
+    if (file != INVALID_HANDLE_VALUE &&
+        CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &status);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    // Read through this handle: a console host started for the child may still
+    // hold its inherited copy, which a new opening would have to share with.
+    if (file != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER start = {};
+        char buffer[4096];
+        DWORD got = 0;
+        SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+        while (output->size() < (1u << 20) && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            output->append(buffer, got);
+        }
+        CloseHandle(file);
+    }
+    DeleteFileW(name);
+    if (status == static_cast<DWORD>(-1) && output->empty()) *output = "vexal-pack: it could not be started\n";
+    return static_cast<int>(status);
+}
+
+// The command run with its output caught and shown in a message box. A lone
+// argument that is no command is a dropped quiz source: it is built into
+// NAME.exe beside it.
+int runInMessageBox(const Arguments& a) {
+    FreeConsole();  // the console window made for this program would only flash up empty
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; argv && i < count; ++i) arguments.push_back(narrow(argv[i]));
+    LocalFree(argv);
+    bool known = a.command == "build" || a.command == "check" || a.command == "extract" || a.command == "help";
+    if (arguments.size() == 1 && a.problem.empty() && !known) arguments.insert(arguments.begin(), "build");
+    std::string output;
+    int status = 2;
+    if (arguments.empty()) {
+        output = "Drop a quiz source (NAME.quiz) on vexal-pack.exe to build NAME.exe beside it.\n\n" + std::string(kUsage);
+    } else {
+        status = runCaught(arguments, &output);
+        if (output.empty()) output = status == 0 ? "Done.\n" : "It failed, and said nothing more.\n";
+    }
+    MessageBoxW(nullptr, boxText(output).c_str(), L"vexal-pack",
+                MB_OK | MB_SETFOREGROUND | (status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    Arguments a = parseArguments();
+    if (startedWithoutConsole()) return runInMessageBox(a);
+    SetConsoleOutputCP(CP_UTF8);
+    return runCommand(a);
 }
