@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "images/png_bitmap_win.h"
-#include "shell/scoped_win.h"
+#include "base/scoped_win.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "images/image_loader_win.h"
 #include "images/png_rows.h"
-#include "shell/scoped_win.h"
+#include "base/scoped_win.h"
 
 namespace {
 

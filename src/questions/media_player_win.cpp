@@ -10,7 +10,7 @@
 #include "questions/media_extension.h"
 #include "questions/pane_control_ids.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
+#include "base/app_state_win.h"
 
 namespace {
 

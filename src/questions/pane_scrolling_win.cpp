@@ -3,7 +3,7 @@
 // valid when the pane or its content changes size. One scroll unit is one pixel.
 #include "questions/pane_handlers_win.h"
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
+#include "base/app_state_win.h"
 
 namespace {
 

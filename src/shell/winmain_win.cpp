@@ -7,7 +7,7 @@
 #include "questions/question_pane_win.h"
 #include "quizdata/package_resources_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
+#include "base/app_state_win.h"
 #include "shell/header_pane_win.h"
 #include "shell/main_window_win.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
+#include "base/app_state_win.h"
 #include "shell/header_pane_win.h"
 #include "support/win_test_support.h"
 

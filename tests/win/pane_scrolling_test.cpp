@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
+#include "base/app_state_win.h"
 #include "support/pane_fixture.h"
 #include "support/win_test_support.h"
 

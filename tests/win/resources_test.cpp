@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "shell/scoped_win.h"
+#include "base/scoped_win.h"
 
 namespace {
 

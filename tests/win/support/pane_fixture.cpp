@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
+#include "base/app_state_win.h"
 #include "shell/header_pane_win.h"
 #include "support/win_test_support.h"
 
