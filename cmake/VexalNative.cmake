@@ -98,3 +98,14 @@ add_test(NAME native.package_key_setting
                  -DVEXAL_PACKAGE_KEY=twenty-characters-ok)
 set_tests_properties(native.package_key_setting PROPERTIES LABELS native
     PASS_REGULAR_EXPRESSION "VEXAL_PACKAGE_KEY must be exactly 21 characters; \"twenty-characters-ok\" has 20")
+
+# The includes run one way (portable logic below, window code above); a small
+# tree that breaks both rules proves the check can fail.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND)
+    add_test(NAME native.layering COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-layers.py ${PROJECT_SOURCE_DIR}/src)
+    add_test(NAME native.layering_refuses COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-layers.py
+             ${PROJECT_SOURCE_DIR}/tests/data/layering-wrong/src)
+    set_tests_properties(native.layering native.layering_refuses PROPERTIES LABELS native)
+    set_tests_properties(native.layering_refuses PROPERTIES PASS_REGULAR_EXPRESSION "2 include\\(s\\) against the layering")
+endif()

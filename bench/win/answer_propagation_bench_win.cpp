@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/app_state_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "evaluation/saved_answers_win.h"
+#include "questions/saved_answers_win.h"
 #include "quizdata/quiz.h"
 
 namespace {

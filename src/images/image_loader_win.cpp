@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/message_box_win.h"
+#include "base/module_resource_win.h"
+#include "base/scoped_win.h"
 #include "images/picture_fit.h"
 #include "images/png_bitmap_win.h"
-#include "quizdata/module_resource_win.h"
-#include "shell/message_box_win.h"
-#include "shell/scoped_win.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // PNG resources into DIB sections (see png_bitmap_win.h).
 #include "images/png_bitmap_win.h"
 
+#include "base/message_box_win.h"
+#include "base/module_resource_win.h"
+#include "base/scoped_win.h"
 #include "images/image_loader_win.h"
 #include "images/png_rows.h"
-#include "quizdata/module_resource_win.h"
-#include "shell/message_box_win.h"
-#include "shell/scoped_win.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // tries the field's text on every field not yet right, F2 saves the answers.
 #include "questions/answer_entry_win.h"
 
-#include "evaluation/saved_answers_win.h"
-#include "evaluation/verdict_application_win.h"
+#include "base/app_state_win.h"
+#include "base/message_box_win.h"
 #include "questions/pane_control_ids.h"
 #include "questions/pane_handlers_win.h"
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
-#include "shell/message_box_win.h"
+#include "questions/saved_answers_win.h"
+#include "questions/verdict_application_win.h"
 
 namespace {
 

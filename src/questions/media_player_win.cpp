@@ -7,12 +7,12 @@
 
 #include <cstdio>
 
+#include "base/app_state_win.h"
+#include "base/message_box_win.h"
+#include "base/module_resource_win.h"
 #include "questions/media_extension.h"
 #include "questions/pane_control_ids.h"
-#include "quizdata/module_resource_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
-#include "shell/message_box_win.h"
 
 namespace {
 

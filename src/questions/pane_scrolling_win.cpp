@@ -1,9 +1,9 @@
 // Scrolling of the question pane: the ranges from the content size, the scroll
 // requests of the bars, the wheel and the other panes, and keeping positions
 // valid when the pane or its content changes size. One scroll unit is one pixel.
+#include "base/app_state_win.h"
 #include "questions/pane_handlers_win.h"
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
 
 namespace {
 

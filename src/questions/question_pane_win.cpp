@@ -3,15 +3,15 @@
 // questions side by side per row for the image, audio and video kinds.
 #include "questions/question_pane_win.h"
 
-#include "evaluation/saved_answers_win.h"
-#include "evaluation/verdict_application_win.h"
+#include "base/app_state_win.h"
 #include "images/image_loader_win.h"
 #include "questions/answer_entry_win.h"
 #include "questions/media_player_win.h"
 #include "questions/pane_control_ids.h"
 #include "questions/pane_handlers_win.h"
+#include "questions/saved_answers_win.h"
+#include "questions/verdict_application_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 
 namespace {
 

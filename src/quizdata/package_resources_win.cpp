@@ -2,8 +2,8 @@
 // message boxes without owner.
 #include "quizdata/package_resources_win.h"
 
+#include "base/module_resource_win.h"
 #include "quizdata/credit_block.h"
-#include "quizdata/module_resource_win.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_reader.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "quizdata/module_resource_win.h"
+#include "base/module_resource_win.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-#include "evaluation/saved_answers_win.h"
+#include "base/app_state_win.h"
 #include "questions/pane_control_ids.h"
 #include "questions/picture_hiding_win.h"
+#include "questions/saved_answers_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/focus_return_win.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The main window procedure and its small helpers.
 #include "shell/main_window_win.h"
 
-#include "evaluation/saved_answers_win.h"
+#include "base/app_state_win.h"
 #include "questions/question_pane_win.h"
+#include "questions/saved_answers_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/focus_return_win.h"
 
 const char kMainWindowClass[] = "Vexal";

@@ -5,11 +5,11 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "base/app_state_win.h"
 #include "questions/media_player_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/package_resources_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/code_page_check_win.h"
 #include "shell/header_pane_win.h"
 #include "shell/main_window_win.h"

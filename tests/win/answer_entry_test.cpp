@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/app_state_win.h"
 #include "evaluation/answer_checker.h"
-#include "shell/app_state_win.h"
 #include "support/pane_fixture.h"
 #include "support/test_pictures.h"
 #include "support/win_test_support.h"

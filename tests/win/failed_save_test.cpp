@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/app_state_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/main_window_win.h"
 #include "support/answer_pane_fixture.h"
 #include "support/win_test_support.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/app_state_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
 #include "shell/main_window_win.h"
 #include "support/win_test_support.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/app_state_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
 #include "support/win_test_support.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/app_state_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "shell/main_window_win.h"
 #include "support/answer_pane_fixture.h"
 #include "support/win_test_support.h"

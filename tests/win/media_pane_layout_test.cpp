@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "evaluation/saved_answers_win.h"
 #include "questions/media_player_win.h"
+#include "questions/saved_answers_win.h"
 #include "support/pane_fixture.h"
 #include "support/win_test_support.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/app_state_win.h"
 #include "questions/media_player_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 #include "support/pane_fixture.h"
 #include "support/resource_module_builder.h"
 #include "support/win_test_support.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/app_state_win.h"
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
 #include "support/pane_fixture.h"
 #include "support/win_test_support.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "evaluation/verdict_application_win.h"
+#include "base/app_state_win.h"
 #include "images/image_loader_win.h"
 #include "questions/picture_hiding_win.h"
-#include "shell/app_state_win.h"
+#include "questions/verdict_application_win.h"
 #include "support/pane_fixture.h"
 #include "support/test_pictures.h"
 #include "support/win_test_support.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/app_state_win.h"
 #include "evaluation/answer_checker.h"
 #include "questions/answer_entry_win.h"
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
 #include "support/pane_fixture.h"
 #include "support/test_pictures.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/scoped_win.h"
+#include "base/scoped_win.h"
 
 namespace {
 

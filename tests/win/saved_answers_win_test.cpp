@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "evaluation/saved_answers_win.h"
+#include "questions/saved_answers_win.h"
 #include "quizdata/quiz.h"
 #include "support/win_test_support.h"
 

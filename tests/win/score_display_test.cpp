@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "evaluation/score_display_win.h"
+#include "questions/score_display_win.h"
 #include "support/answer_pane_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "evaluation/answer_checker.h"
-#include "evaluation/verdict_application_win.h"
+#include "questions/verdict_application_win.h"
 #include "support/answer_pane_fixture.h"
 
 namespace {

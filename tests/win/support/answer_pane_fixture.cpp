@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "evaluation/verdict_application_win.h"
+#include "base/app_state_win.h"
 #include "questions/question_pane_win.h"
+#include "questions/verdict_application_win.h"
 #include "quizdata/quiz_executable_win.h"
-#include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
 #include "support/win_test_support.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/app_state_win.h"
 #include "questions/question_pane_win.h"
-#include "shell/app_state_win.h"
 #include "shell/header_pane_win.h"
 #include "shell/main_window_win.h"
 #include "support/win_test_support.h"

@@ -1,5 +1,5 @@
 // The process-wide state of the player (declared in app_state_win.h).
-#include "shell/app_state_win.h"
+#include "base/app_state_win.h"
 
 Quiz* theQuiz = nullptr;
 WNDPROC previousEditProc = nullptr;

@@ -1,14 +1,14 @@
 // Judging one answer field and applying the verdict to the question pane.
-#include "evaluation/verdict_application_win.h"
+#include "questions/verdict_application_win.h"
 
+#include "base/app_state_win.h"
 #include "evaluation/answer_checker.h"
 #include "evaluation/answer_numbering.h"
-#include "evaluation/score_display_win.h"
 #include "images/image_loader_win.h"
 #include "questions/pane_control_ids.h"
 #include "questions/question_pane_win.h"
+#include "questions/score_display_win.h"
 #include "quizdata/quiz.h"
-#include "shell/app_state_win.h"
 
 constexpr int kPictureBox = 260;
 

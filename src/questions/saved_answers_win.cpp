@@ -1,7 +1,7 @@
 // Writing the saved answers file from the answer fields and mapping it for the
 // reader while the question pane is built. The file's path goes through the
 // wide functions: a folder named outside the ANSI code page must still work.
-#include "evaluation/saved_answers_win.h"
+#include "questions/saved_answers_win.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Score and code in the header pane, recounted from the verdict labels.
-#include "evaluation/score_display_win.h"
+#include "questions/score_display_win.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Task-modal message boxes, shown now or once a focus change is over (see
 // message_box_win.h).
-#include "shell/message_box_win.h"
+#include "base/message_box_win.h"
 
 namespace {
 

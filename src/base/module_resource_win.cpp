@@ -1,5 +1,5 @@
 // Module resources checked against the module's extent (see module_resource_win.h).
-#include "quizdata/module_resource_win.h"
+#include "base/module_resource_win.h"
 
 namespace {
 
