@@ -25,12 +25,16 @@ MessageQueue queue;
 
 void copyInto(char* to, int size, const char* from) { lstrcpynA(to, from ? from : "", size); }
 
+void giveFocusBack(HWND focus) {
+    if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
+}
+
 void showNow(const char* text, const char* title, UINT style) {
     HWND focus = GetFocus();
     ++queue.showing;
     MessageBoxA(nullptr, text, title, style | MB_TASKMODAL);
     --queue.showing;
-    if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
+    giveFocusBack(focus);
 }
 
 // Shows what was kept, oldest first, unless a box is up or a focus change is
@@ -89,4 +93,14 @@ DeferredMessages::DeferredMessages() { ++queue.deferring; }
 
 DeferredMessages::~DeferredMessages() {
     if (--queue.deferring == 0 && queue.count > 0) PostMessageA(posterWindow(), kShowPending, 0, 0);
+}
+
+int askNow(const wchar_t* text, const wchar_t* title, UINT style) {
+    HWND focus = GetFocus();
+    ++queue.showing;
+    int button = MessageBoxW(nullptr, text, title, style | MB_TASKMODAL);
+    --queue.showing;
+    giveFocusBack(focus);
+    if (queue.count > 0) PostMessageA(posterWindow(), kShowPending, 0, 0);
+    return button;
 }

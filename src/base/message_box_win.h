@@ -16,6 +16,11 @@
 // while deferring, once the current message has been handled.
 void showMessage(const char* text, const char* title, UINT style);
 
+// A box in UTF-16 (the texts name files, whose names may be in any script),
+// shown at once: only for what the user just asked for, never inside a focus
+// change. Task-modal, the focus back where it was; returns the button pressed.
+int askNow(const wchar_t* text, const wchar_t* title, UINT style);
+
 class DeferredMessages {
 public:
     DeferredMessages();

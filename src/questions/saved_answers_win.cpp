@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/message_box_win.h"
 #include "evaluation/answer_numbering.h"
 #include "questions/pane_control_ids.h"
 #include "questions/question_pane_win.h"
@@ -164,7 +165,7 @@ SaveOutcome saveAnswers(Quiz* quiz) {
 void saveAnswersOrWarn(Quiz* quiz) {
     SaveOutcome outcome = saveAnswers(quiz);
     if (failed(outcome))
-        MessageBoxW(nullptr, failureText(outcome).c_str(), L"Vexal", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+        askNow(failureText(outcome).c_str(), L"Vexal", MB_OK | MB_ICONWARNING);
 }
 
 bool saveAnswersBeforeClosing(Quiz* quiz) {
@@ -173,8 +174,7 @@ bool saveAnswersBeforeClosing(Quiz* quiz) {
     std::wstring text = failureText(outcome) +
                         L"\n\nFermer quand m\u00EAme ? Les r\u00E9ponses qui n'ont pas \u00E9t\u00E9 enregistr\u00E9es "
                         L"seront perdues.";
-    return MessageBoxW(nullptr, text.c_str(), L"Vexal",
-                       MB_YESNO | MB_ICONWARNING | MB_TASKMODAL | MB_DEFBUTTON2) == IDYES;
+    return askNow(text.c_str(), L"Vexal", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void openSavedAnswersFile(SavedAnswersFile* saved) {
