@@ -107,6 +107,12 @@ int main(int argc, char** argv) {
         // "" gives "?" and "zzz" gives "FAUX" everywhere: all 192 verdicts change.
         // "xxx" after "yyy" (or back) leaves every "FAUX" as it is.
         changing.push_back(propagate(first, run % 2 ? "" : "zzz"));
+        char last[16] = "";
+        GetDlgItemTextA(pane, 5000 + 2 * kMaxQuestions, last, sizeof last);
+        if (lstrcmpA(last, run % 2 ? "?" : "FAUX") != 0) {
+            std::printf("F1 did not reach the last field: its verdict reads \"%s\"\n", last);
+            return 1;
+        }
         propagate(first, run % 2 ? "xxx" : "yyy");
         unchanged.push_back(propagate(first, run % 2 ? "yyy" : "xxx"));
         // The floor: 192 focus changes, each judging a field whose verdict stays.
