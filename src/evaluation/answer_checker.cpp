@@ -74,22 +74,22 @@ bool sameBytes(const char* a, const char* b, int n) {
 
 // One column of the bit-parallel distance for one word of 64 rows. pv and mv
 // hold the rows' vertical differences +1 and -1 to the row above, eq the rows
-// whose character equals the column's; hin is the horizontal difference (-1, 0
-// or +1) of the row just above the word. Returns that of the word's last row.
-inline int advanceWord(uint64_t* pv, uint64_t* mv, uint64_t eq, int hin) {
-    const uint64_t inNegative = hin < 0 ? 1 : 0;
-    const uint64_t inPositive = hin > 0 ? 1 : 0;
+// whose character equals the column's. The horizontal difference of the row just
+// above the word comes in as two bits, plus (+1) and minus (-1), never both
+// set; the word's last row's goes out in them.
+inline void advanceWord(uint64_t* pv, uint64_t* mv, uint64_t eq, uint64_t* plus, uint64_t* minus) {
     const uint64_t xv = eq | *mv;
-    eq |= inNegative;
+    eq |= *minus;
     const uint64_t xh = (((eq & *pv) + *pv) ^ *pv) | eq;
     uint64_t ph = *mv | ~(xh | *pv);
     uint64_t mh = *pv & xh;
-    const int hout = static_cast<int>(ph >> 63) - static_cast<int>(mh >> 63);
-    ph = (ph << 1) | inPositive;
-    mh = (mh << 1) | inNegative;
+    const uint64_t outPlus = ph >> 63, outMinus = mh >> 63;
+    ph = (ph << 1) | *plus;
+    mh = (mh << 1) | *minus;
     *pv = mh | ~(xv | ph);
     *mv = ph & xv;
-    return hout;
+    *plus = outPlus;
+    *minus = outMinus;
 }
 
 int verticalSum(uint64_t pv, uint64_t mv) { return __builtin_popcountll(pv) - __builtin_popcountll(mv); }
@@ -148,9 +148,9 @@ int bandedDistance(const char* a, int la, const char* b, int lb, int limit) {
         }
         ++above;
         const uint64_t* eq = match[static_cast<unsigned char>(b[j - 1])];
-        int h = 1;
+        uint64_t plus = 1, minus = 0;
         for (int w = 0; w < Words; ++w) {
-            if (w >= first && w <= last) h = advanceWord(&pv[w], &mv[w], eq[w], h);
+            if (w >= first && w <= last) advanceWord(&pv[w], &mv[w], eq[w], &plus, &minus);
         }
     }
     // The band reaches the last row by the last column, since lb + limit >= la.
