@@ -123,21 +123,12 @@ int bandedDistance(const char* a, int la, const char* b, int lb, int limit) {
         pv[w] = ~uint64_t{0};
         mv[w] = 0;
     }
-    int first = 0;  // the words worked out in this column
+    int first = 0;  // the words worked out in this column, first to last
     int above = 0;  // the value of the row above word `first`, previous column
-    int last = ((limit < la ? limit + 1 : la) - 1) / kWordBits;
     for (int j = 1; j <= lb; ++j) {
+        // A word not worked out yet still holds its start: +1 on every row.
         const int bottomRow = j + limit < la ? j + limit : la;
-        const int wantLast = (bottomRow - 1) / kWordBits;
-        if (last < wantLast) {
-            for (int w = 0; w < Words; ++w) {
-                if (w > last && w <= wantLast) {
-                    pv[w] = ~uint64_t{0};
-                    mv[w] = 0;
-                }
-            }
-            last = wantLast;
-        }
+        const int last = (bottomRow - 1) / kWordBits;
         const int topRow = j - limit > 1 ? j - limit : 1;
         const int wantFirst = (topRow - 1) / kWordBits;
         if (first < wantFirst) {
