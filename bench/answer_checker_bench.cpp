@@ -66,7 +66,9 @@ void run(benchmark::State& state, const Case* c, std::string impl) {
 }
 
 // The console output, then per case judgeAnswer's time over one distance's and
-// the reference's time over judgeAnswer's, from the medians when repetitions ran.
+// the reference's time over judgeAnswer's, from the medians of the CPU time
+// when repetitions ran (CPU time: a thread put aside by the machine's other
+// work does not count).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(std::vector<Case> cases) : cases_(std::move(cases)) {}
@@ -76,14 +78,14 @@ public:
             if (r.error_occurred) continue;
             const std::string name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[name] = r.GetAdjustedRealTime();
+                median_[name] = r.GetAdjustedCPUTime();
             else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedRealTime();
+                single_[name] = r.GetAdjustedCPUTime();
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\njudgeAnswer / one editDistance of the same pair, and reference / judgeAnswer (median real time):\n");
+        std::printf("\njudgeAnswer / one editDistance of the same pair, and reference / judgeAnswer (median CPU time):\n");
         for (const Case& c : cases_) {
             double own = timeOf("vexal", c.name), dist = timeOf("distance", c.name), ref = timeOf("reference", c.name);
             if (own <= 0 || dist <= 0 || ref <= 0) continue;
@@ -107,7 +109,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the three implementations take turns, so that a change in
+    // the machine's load weighs on all of them alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     static const std::vector<Case> all = cases();
     for (const Case& c : all) {
         for (const char* impl : kImpls) {

@@ -123,6 +123,17 @@ int bandedDistance(const char* a, int la, const char* b, int lb, int limit) {
         pv[w] = ~uint64_t{0};
         mv[w] = 0;
     }
+    if constexpr (Words == 1) {
+        // One word holds every row: the band saves nothing.
+        uint64_t plus, minus;
+        for (int j = 0; j < lb; ++j) {
+            plus = 1;
+            minus = 0;
+            advanceWord(&pv[0], &mv[0], match[static_cast<unsigned char>(b[j])][0], &plus, &minus);
+        }
+        const uint64_t rows = ~uint64_t{0} >> (kWordBits - la);
+        return lb + verticalSum(pv[0] & rows, mv[0] & rows);
+    }
     int first = 0;  // the words worked out in this column, first to last
     int above = 0;  // the value of the row above word `first`, previous column
     for (int j = 1; j <= lb; ++j) {
