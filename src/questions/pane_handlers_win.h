@@ -22,9 +22,10 @@ void scrollPane(HWND pane, int bar, int request);
 void postWheelRequest(HWND pane, WPARAM wParam);
 
 // What the pane owns, kept in the dialog's DWLP_USER slot from the start of
-// construction to WM_DESTROY: the green brush behind "BRAVO" and the handles of
-// the answer fields and verdict labels by answer number, so that walking all of
-// them needs no search among the pane's hundreds of children.
+// construction to WM_DESTROY: the green brush behind "BRAVO", the handles of the
+// answer fields and verdict labels by answer number, of the explanation labels
+// and of the header controls a verdict change writes, so that reaching them
+// needs no search among hundreds of children; and the score's last count.
 struct PaneState {
     HBRUSH bravoBrush;
     HWND answerFields[2 * kMaxQuestions + 1];   // [a] for answer a = 1 .. 192
