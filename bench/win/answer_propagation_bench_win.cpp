@@ -2,10 +2,10 @@
 // fields, in an image quiz pane built as start-up builds it. Reports the time of
 // one F1 release when every field's verdict changes (each change refreshes the
 // score) and when none does, against the floor of the focus walk that F1 makes:
-// 192 focus changes alone, each field judging itself with no change. Each time
-// runs until the queue is empty, so repaints left for later count too; the three
-// are measured in turn, round after round, so that the load of the machine
-// weighs on them alike.
+// 192 focus changes alone, each field judging itself with no change. Each is
+// timed twice: up to the return of the work itself, and on until the queue is
+// empty, so that repaints left for later count too. The three are measured in
+// turn, round after round, so that the load of the machine weighs on them alike.
 //   scripts/xvfb-session.sh build/windows/wine-run build/windows/answer_propagation_bench_win.exe
 #include <windows.h>
 
@@ -36,31 +36,50 @@ double nowMs() {
     return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// One F1 release in `field` with `text` in it; milliseconds.
-double propagate(HWND field, const char* text) {
+struct Times {
+    std::vector<double> work, withRepaints;  // milliseconds
+};
+
+// One F1 release in `field` with `text` in it.
+void propagate(HWND field, const char* text, Times* times = nullptr) {
     SetFocus(field);
     SetWindowTextA(field, text);
     pump();
     const double start = nowMs();
     SendMessageA(field, WM_KEYUP, VK_F1, 0xC0000001);
+    const double worked = nowMs();
     pump();
-    return nowMs() - start;
+    if (!times) return;
+    times->work.push_back(worked - start);
+    times->withRepaints.push_back(nowMs() - start);
 }
 
-// The focus taken through every field in turn; milliseconds.
-double walk(const std::vector<HWND>& fields) {
+// The focus taken through every field in turn.
+void walk(const std::vector<HWND>& fields, Times* times) {
     pump();
     const double start = nowMs();
     for (HWND field : fields) SetFocus(field);
+    const double worked = nowMs();
     pump();
-    return nowMs() - start;
+    times->work.push_back(worked - start);
+    times->withRepaints.push_back(nowMs() - start);
 }
 
 double report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("%-44s median %7.2f ms  min %7.2f ms  max %7.2f ms  (%zu runs)\n", what, times[times.size() / 2],
+    std::printf("  %-46s median %7.2f ms  min %7.2f ms  max %7.2f ms  (%zu runs)\n", what, times[times.size() / 2],
                 times.front(), times.back(), times.size());
     return times[times.size() / 2];
+}
+
+void reportAll(const char* how, const std::vector<double>& changing, const std::vector<double>& unchanged,
+               const std::vector<double>& walks) {
+    std::printf("%s:\n", how);
+    const double f1 = report("F1, every one of 192 verdicts changes", changing);
+    const double same = report("F1, 192 fields rewritten, no verdict changes", unchanged);
+    const double floor = report("192 focus changes alone (judging, no change)", walks);
+    std::printf("  ratio F1 changing / focus changes alone %.2f, F1 unchanged / focus changes alone %.2f\n",
+                f1 / floor, same / floor);
 }
 
 }  // namespace
@@ -101,12 +120,12 @@ int main(int argc, char** argv) {
     HWND first = GetDlgItem(pane, 4001);
     std::vector<HWND> fields;
     for (int a = 1; a <= 2 * kMaxQuestions; ++a) fields.push_back(GetDlgItem(pane, 4000 + a));
-    std::vector<double> changing, unchanged, walks;
+    Times changing, unchanged, walks;
     const int rounds = smoke ? 1 : 20;
     for (int run = 0; run < rounds; ++run) {
         // "" gives "?" and "zzz" gives "FAUX" everywhere: all 192 verdicts change.
         // "xxx" after "yyy" (or back) leaves every "FAUX" as it is.
-        changing.push_back(propagate(first, run % 2 ? "" : "zzz"));
+        propagate(first, run % 2 ? "" : "zzz", &changing);
         char last[16] = "";
         GetDlgItemTextA(pane, 5000 + 2 * kMaxQuestions, last, sizeof last);
         if (lstrcmpA(last, run % 2 ? "?" : "FAUX") != 0) {
@@ -114,17 +133,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         propagate(first, run % 2 ? "xxx" : "yyy");
-        unchanged.push_back(propagate(first, run % 2 ? "yyy" : "xxx"));
+        propagate(first, run % 2 ? "yyy" : "xxx", &unchanged);
         // The floor: 192 focus changes, each judging a field whose verdict stays.
-        walks.push_back(walk(fields));
+        walk(fields, &walks);
     }
 
     std::printf("pane of 96 questions, 192 answer fields built in %.1f ms\n", buildTime);
-    const double f1 = report("F1, every one of 192 verdicts changes", changing);
-    const double same = report("F1, 192 fields rewritten, no verdict changes", unchanged);
-    const double floor = report("192 focus changes alone (judging, no change)", walks);
-    std::printf("ratio F1 changing / focus changes alone %.2f, F1 unchanged / focus changes alone %.2f\n",
-                f1 / floor, same / floor);
+    reportAll("the work itself", changing.work, unchanged.work, walks.work);
+    reportAll("with the repaints it leaves", changing.withRepaints, unchanged.withRepaints, walks.withRepaints);
 
     DestroyWindow(main);
     pump();
