@@ -40,7 +40,8 @@ file(GLOB _native_test_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/nat
 foreach(t IN LISTS _native_tests)
     get_filename_component(n ${t} NAME_WE)
     vexal_native_test(${n} SOURCES ${t} ${_native_test_support})
-    target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/native ${VEXAL_STB_INCLUDE})
+    target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/native ${PROJECT_SOURCE_DIR}/tests/reference
+                               ${VEXAL_STB_INCLUDE})
 endforeach()
 
 # Fuzz targets: fuzz/*_fuzz.cpp, libFuzzer with ASan+UBSan (clang only). Each
@@ -67,6 +68,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         string(REGEX REPLACE "_fuzz$" "" corpus ${n})
         add_executable(${n} ${f})
         target_link_libraries(${n} PRIVATE vexal_core_fuzz)
+        target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/tests/reference)
         vexal_fuzz_test(${n} ${corpus} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus})
     endforeach()
 endif()
@@ -78,7 +80,8 @@ if(benchmark_FOUND)
         get_filename_component(n ${b} NAME_WE)
         add_executable(${n} ${b})
         target_link_libraries(${n} PRIVATE vexal_core benchmark::benchmark ${VEXAL_PEER_LIBS})
-        target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${VEXAL_STB_INCLUDE})
+        target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests/reference
+                                   ${VEXAL_STB_INCLUDE})
         target_compile_definitions(${n} PRIVATE VEXAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                    VEXAL_BENCH_DATA_DIR="${PROJECT_BINARY_DIR}/bench-data")
         # A short run in the suite proves each benchmark still works; the figures

@@ -65,8 +65,8 @@ set_tests_properties(win.startup_test.cp1251 PROPERTIES FIXTURES_REQUIRED wine L
                      RESOURCE_LOCK display ENVIRONMENT "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
 
 # Windows benchmarks: each bench/win/*_bench_win.cpp is a program run by hand
-# under Wine and reporting its own figures; of them the suite runs only the
-# start-up one, once (--smoke). They may copy the player into quiz executables
+# under Wine and reporting its own figures; the suite runs the start-up and F1
+# ones once each (--smoke). They may copy the player into quiz executables
 # and draw JPEG pictures with stb's header-only writer.
 file(GLOB _win_benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/*_bench_win.cpp)
 find_path(VEXAL_STB_WRITE_INCLUDE stb_image_write.h PATHS /usr/include PATH_SUFFIXES stb NO_CMAKE_FIND_ROOT_PATH)
@@ -82,6 +82,11 @@ if(TARGET startup_bench_win)
     add_test(NAME win.bench.startup COMMAND startup_bench_win --smoke)
     set_tests_properties(win.bench.startup PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
                          RESOURCE_LOCK display)  # its players take the focus
+endif()
+if(TARGET answer_propagation_bench_win)
+    add_test(NAME win.bench.answer_propagation COMMAND answer_propagation_bench_win --smoke)
+    set_tests_properties(win.bench.answer_propagation PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
+                         RESOURCE_LOCK display)  # it moves the focus
 endif()
 
 # The save soak: bench/save_soak.py kills this saving player again and again

@@ -1,7 +1,11 @@
 // F1 propagation over the largest quiz: 96 questions of two answers, 192 answer
 // fields, in an image quiz pane built as start-up builds it. Reports the time of
 // one F1 release when every field's verdict changes (each change refreshes the
-// score) and when none does.
+// score) and when none does, against the floor of the focus walk that F1 makes:
+// 192 focus changes alone, each field judging itself with no change. Each is
+// timed twice: up to the return of the work itself, and on until the queue is
+// empty, so that repaints left for later count too. The three are measured in
+// turn, round after round, so that the load of the machine weighs on them alike.
 //   scripts/xvfb-session.sh build/windows/wine-run build/windows/answer_propagation_bench_win.exe
 #include <windows.h>
 
@@ -32,26 +36,56 @@ double nowMs() {
     return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// One F1 release in `field` with `text` in it; milliseconds.
-double propagate(HWND field, const char* text) {
+struct Times {
+    std::vector<double> work, withRepaints;  // milliseconds
+};
+
+// One F1 release in `field` with `text` in it.
+void propagate(HWND field, const char* text, Times* times = nullptr) {
     SetFocus(field);
     SetWindowTextA(field, text);
+    pump();
     const double start = nowMs();
     SendMessageA(field, WM_KEYUP, VK_F1, 0xC0000001);
-    const double elapsed = nowMs() - start;
+    const double worked = nowMs();
     pump();
-    return elapsed;
+    if (!times) return;
+    times->work.push_back(worked - start);
+    times->withRepaints.push_back(nowMs() - start);
 }
 
-void report(const char* what, std::vector<double> times) {
+// The focus taken through every field in turn.
+void walk(const std::vector<HWND>& fields, Times* times) {
+    pump();
+    const double start = nowMs();
+    for (HWND field : fields) SetFocus(field);
+    const double worked = nowMs();
+    pump();
+    times->work.push_back(worked - start);
+    times->withRepaints.push_back(nowMs() - start);
+}
+
+double report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("%-44s median %7.2f ms  min %7.2f ms  max %7.2f ms  (%zu runs)\n", what, times[times.size() / 2],
+    std::printf("  %-46s median %7.2f ms  min %7.2f ms  max %7.2f ms  (%zu runs)\n", what, times[times.size() / 2],
                 times.front(), times.back(), times.size());
+    return times[times.size() / 2];
+}
+
+void reportAll(const char* how, const std::vector<double>& changing, const std::vector<double>& unchanged,
+               const std::vector<double>& walks) {
+    std::printf("%s:\n", how);
+    const double f1 = report("F1, every one of 192 verdicts changes", changing);
+    const double same = report("F1, 192 fields rewritten, no verdict changes", unchanged);
+    const double floor = report("192 focus changes alone (judging, no change)", walks);
+    std::printf("  ratio F1 changing / focus changes alone %.2f, F1 unchanged / focus changes alone %.2f\n",
+                f1 / floor, same / floor);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && lstrcmpA(argv[1], "--smoke") == 0;
     Quiz* quiz = new Quiz;
     quiz->kind = static_cast<int32_t>(QuizKind::Image);
     quiz->questionCount = kMaxQuestions;
@@ -84,28 +118,29 @@ int main() {
     pump();
 
     HWND first = GetDlgItem(pane, 4001);
-    std::vector<double> changing, unchanged;
-    // "" gives "?" and "zzz" gives "FAUX" everywhere: each run changes all 192 verdicts.
-    for (int run = 0; run < 20; ++run) changing.push_back(propagate(first, run % 2 ? "" : "zzz"));
-    propagate(first, "yyy");
-    for (int run = 0; run < 20; ++run) unchanged.push_back(propagate(first, run % 2 ? "yyy" : "xxx"));
-
-    // The floor of the focus walk: 192 focus changes, each judging a field whose
-    // verdict stays.
     std::vector<HWND> fields;
     for (int a = 1; a <= 2 * kMaxQuestions; ++a) fields.push_back(GetDlgItem(pane, 4000 + a));
-    std::vector<double> walk;
-    for (int run = 0; run < 20; ++run) {
-        const double start = nowMs();
-        for (HWND field : fields) SetFocus(field);
-        walk.push_back(nowMs() - start);
-        pump();
+    Times changing, unchanged, walks;
+    const int rounds = smoke ? 1 : 20;
+    for (int run = 0; run < rounds; ++run) {
+        // "" gives "?" and "zzz" gives "FAUX" everywhere: all 192 verdicts change.
+        // "xxx" after "yyy" (or back) leaves every "FAUX" as it is.
+        propagate(first, run % 2 ? "" : "zzz", &changing);
+        char last[16] = "";
+        GetDlgItemTextA(pane, 5000 + 2 * kMaxQuestions, last, sizeof last);
+        if (lstrcmpA(last, run % 2 ? "?" : "FAUX") != 0) {
+            std::printf("F1 did not reach the last field: its verdict reads \"%s\"\n", last);
+            return 1;
+        }
+        propagate(first, run % 2 ? "xxx" : "yyy");
+        propagate(first, run % 2 ? "yyy" : "xxx", &unchanged);
+        // The floor: 192 focus changes, each judging a field whose verdict stays.
+        walk(fields, &walks);
     }
 
     std::printf("pane of 96 questions, 192 answer fields built in %.1f ms\n", buildTime);
-    report("F1, every one of 192 verdicts changes", changing);
-    report("F1, 192 fields rewritten, no verdict changes", unchanged);
-    report("192 focus changes alone (judging, no change)", walk);
+    reportAll("the work itself", changing.work, unchanged.work, walks.work);
+    reportAll("with the repaints it leaves", changing.withRepaints, unchanged.withRepaints, walks.withRepaints);
 
     DestroyWindow(main);
     pump();

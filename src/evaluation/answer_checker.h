@@ -1,8 +1,8 @@
 // Judges one typed answer against one expected answer with graded French
 // verdicts. Pure text logic on code page 1252 bytes; no allocation. Every
 // function reads at most 259 bytes of each text (a 260-byte field's worth), so
-// an unterminated 259-byte buffer is safe. judgeAnswer and editDistance use one
-// 260 x 260 int32 table on the stack (about 270 KB).
+// an unterminated 259-byte buffer is safe. The stack holds at most two 260-byte
+// copies and a 10 KB table of character masks.
 #pragma once
 
 // The verdict texts, exactly as the verdict labels show them (code page 1252).
@@ -29,7 +29,8 @@ void normaliseAnswer(char* text);
 // become 0x8A 0x8C 0x8E 0x9F (s caron, oe, z caron, y diaeresis). Sharp s
 // (0xDF) and every other byte stay.
 void upcaseAscii(char* text);
-// Levenshtein distance, expected answer first.
+// Levenshtein distance (cost 1 for each insertion, deletion and substitution of
+// a byte), expected answer first.
 int editDistance(const char* expected, const char* typed);
 // 2 or -2 when the longer text contains the shorter (sign -1 when the typed text
 // is the shorter), 0 when not; 1 or -1 when the shorter is empty. The scan never

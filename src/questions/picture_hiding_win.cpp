@@ -126,10 +126,15 @@ int relayoutRows(Quiz* quiz) {
     // While the pane is being built it is not recorded yet: nothing to move.
     if (!quiz || !quiz->questionPane) return 0;
     HWND pane = quiz->questionPane;
-    const bool checked = quiz->headerPane &&
-                         SendDlgItemMessageA(quiz->headerPane, kHideBoxId, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    // The handle found once: a search by identifier costs a server call under Wine.
+    HWND box = paneHeaderControl(pane, quiz->headerPane, kHideBoxId);
+    const bool checked = box && SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const int count = paneQuestionCount(quiz);
+    const int heightBefore = quiz->contentHeight;
     const bool changed = checked ? hidingPass(quiz, pane, count) : showingPass(quiz, pane, count);
+    // Nothing moved and the content kept its height: the ranges stand as they
+    // are, and reading them back costs a verdict change a tenth of a millisecond.
+    if (!changed && quiz->contentHeight == heightBefore) return 0;
     reapplyScrollRanges(quiz, pane);
     // The pane does not clip its children: moved controls would keep the
     // background painted over them until something else repaints them.

@@ -184,6 +184,7 @@ AnswerBlock answerBlockOf(int kind, int rowHeight) {
 void createExplanationLabel(HWND pane, int q, const Question* question, int x, int y) {
     HWND label = createControl(pane, "Static", "", SS_CENTER, x, y, 260, 65, kExplanationBase + q);
     if (!label) return;
+    recordExplanationLabel(pane, q, label);
     setGuiFont(label);
     SetWindowTextA(label, question->explanation);
     ShowWindow(label, SW_HIDE);
@@ -304,6 +305,7 @@ BOOL onInitDialog(Quiz* quiz, HWND pane) {
     closeSavedAnswersFile(&saved);
     // After a failed media player the next resize sets the ranges.
     if (complete) updateScrollRanges(quiz, pane);
+    finishPaneState(pane);
     return TRUE;
 }
 

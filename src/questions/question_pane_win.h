@@ -40,6 +40,16 @@ void forgetWheelRemainder(HWND pane);
 // code that walks every verdict label is far faster with these.
 HWND paneAnswerField(HWND pane, int answer);
 HWND paneVerdictLabel(HWND pane, int answer);
+// Explanation label 8000 + q: the recorded handle; once the pane is built, none
+// when it recorded none, before that a search by identifier.
+HWND paneExplanationLabel(HWND pane, int q);
+// Control 30 (code field), 32 (score label) or 33 ("Cacher") of `header`,
+// looked up once per pane and header; any other identifier is searched.
+HWND paneHeaderControl(HWND pane, HWND header, int id);
+// The score's count of found questions as last recorded, -1 before the first
+// (or for a window that is no question pane); and its record.
+int paneFoundQuestions(HWND pane);
+void recordFoundQuestions(HWND pane, int found);
 // The saved text of an answer whose field was never built (empty otherwise).
 const char* paneKeptAnswer(HWND pane, int answer);
 // Set while the pane is built when the answers file exists but cannot be read;

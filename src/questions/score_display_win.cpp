@@ -30,13 +30,33 @@ static int countFoundQuestions(const Quiz* quiz, HWND pane) {
     return found;
 }
 
-int refreshScore(Quiz* quiz, HWND pane) {
-    int found = countFoundQuestions(quiz, pane);
+// Setting an Edit control's text again, even the same, repaints it and under
+// Wine costs a quarter of a millisecond; so does a search by identifier.
+static void setTextIfChanged(HWND pane, HWND header, int id, const char* text) {
+    HWND control = paneHeaderControl(pane, header, id);
+    if (!control) return;
+    char now[kTextSize + 1] = "";
+    GetWindowTextA(control, now, sizeof now);
+    if (lstrcmpA(now, text) != 0) SetWindowTextA(control, text);
+}
+
+static int showScore(Quiz* quiz, HWND pane, int found) {
+    recordFoundQuestions(pane, found);
     char score[40];
     std::snprintf(score, sizeof score, " %d / %d", found, quiz->questionCount);
-    SetDlgItemTextA(quiz->headerPane, kScoreLabelId, score);
+    setTextIfChanged(pane, quiz->headerPane, kScoreLabelId, score);
     // Each count has its own complete code; none for zero found.
     const char* code = found >= 1 ? quiz->codes[found - 1] : "      ";
-    SetDlgItemTextA(quiz->headerPane, kCodeFieldId, code);
+    setTextIfChanged(pane, quiz->headerPane, kCodeFieldId, code);
     return relayoutRows(quiz);
+}
+
+int refreshScore(Quiz* quiz, HWND pane) { return showScore(quiz, pane, countFoundQuestions(quiz, pane)); }
+
+int refreshScoreAfterChange(Quiz* quiz, HWND pane, int change) {
+    const int before = paneFoundQuestions(pane);
+    int found = before >= 0 ? before + change : -1;
+    // Not counted yet, or labels changed behind the count's back: read them all.
+    if (found < 0 || found > questionCountOf(quiz)) found = countFoundQuestions(quiz, pane);
+    return showScore(quiz, pane, found);
 }

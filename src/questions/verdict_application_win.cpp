@@ -14,9 +14,10 @@ constexpr int kPictureBox = 260;
 
 static bool isRight(const char* verdict) { return lstrcmpA(verdict, kVerdictRight) == 0; }
 
-static void showControl(HWND pane, int id, int command) {
-    HWND control = GetDlgItem(pane, id);
-    if (control) ShowWindow(control, command);
+// The recorded handle: a search by identifier costs a server call under Wine.
+static void showExplanation(HWND pane, int index, int command) {
+    HWND label = paneExplanationLabel(pane, index + 1);
+    if (label) ShowWindow(label, command);
 }
 
 // Index of the question of field `fieldId` (0 for the first) and which of its
@@ -72,10 +73,10 @@ static void revealSolvedQuestion(const Quiz* quiz, HWND pane, int index) {
         revealAnswerPicture(pane, index);
         break;
     case RevealMode::Explanation:
-        showControl(pane, kExplanationBase + 1 + index, SW_SHOWNORMAL);
+        showExplanation(pane, index, SW_SHOWNORMAL);
         break;
     case RevealMode::ExplanationAndPicture:
-        showControl(pane, kExplanationBase + 1 + index, SW_SHOWNORMAL);
+        showExplanation(pane, index, SW_SHOWNORMAL);
         revealAnswerPicture(pane, index);
         break;
     default:
@@ -93,7 +94,19 @@ static void finalReveal(Quiz* quiz, HWND pane) {
         if (!isRight(verdict)) return;
     }
     quiz->allRevealed = 1;
-    for (int i = 0; i < questionCountOf(quiz); ++i) showControl(pane, kExplanationBase + 1 + i, SW_SHOWNORMAL);
+    for (int i = 0; i < questionCountOf(quiz); ++i) showExplanation(pane, i, SW_SHOWNORMAL);
+}
+
+// Whether question `index` counts toward the score, reading the label of
+// answer `answerNumber` as `ownVerdict` and the question's other labels as they are.
+static bool questionFound(const Quiz* quiz, HWND pane, int index, int answerNumber, const char* ownVerdict) {
+    const int perQuestion = answersPerQuestionOf(quiz);
+    for (int a = index * perQuestion + 1; a <= (index + 1) * perQuestion; ++a) {
+        char text[255] = "";
+        if (a != answerNumber) GetWindowTextA(paneVerdictLabel(pane, a), text, sizeof text);
+        if (!isRight(a == answerNumber ? ownVerdict : text)) return false;
+    }
+    return true;
 }
 
 void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {
@@ -112,16 +125,19 @@ void checkAnswer(Quiz* quiz, HWND pane, int fieldId) {
     GetWindowTextA(paneAnswerField(pane, answerNumber), typed, sizeof typed);
     const char* verdict = judgeAnswer(expectedAnswer(question, answer), typed);
     if (lstrcmpA(verdict, oldVerdict) == 0) return;
+    // Only this question can change the count of found questions.
+    const bool wasFound = questionFound(quiz, pane, index, answerNumber, oldVerdict);
     SetWindowTextA(verdictLabel, verdict);
+    const bool nowFound = questionFound(quiz, pane, index, answerNumber, verdict);
 
     if (!isRight(verdict)) {
         // The solved flag and a revealed picture stay.
-        showControl(pane, kExplanationBase + 1 + index, SW_HIDE);
+        showExplanation(pane, index, SW_HIDE);
         quiz->allRevealed = 0;
     } else if (allAnswersMatch(quiz, pane, question, index)) {
         question->solved = 1;
         revealSolvedQuestion(quiz, pane, index);
     }
     finalReveal(quiz, pane);
-    refreshScore(quiz, pane);
+    refreshScoreAfterChange(quiz, pane, (nowFound ? 1 : 0) - (wasFound ? 1 : 0));
 }

@@ -1,11 +1,15 @@
-// judgeAnswer's verdicts and rule order, normalisation and upper-casing, editDistance and containmentTest.
+// judgeAnswer's verdicts and rule order, normalisation and upper-casing, editDistance and containmentTest,
+// and the same verdicts as the reference checker on many pairs.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "answer_pairs.h"
 #include "evaluation/answer_checker.h"
 
 namespace {
@@ -228,4 +232,45 @@ TEST(ContainmentTest, Cases) {
         EXPECT_EQ(containmentTest(c.expected.c_str(), c.typed.c_str()), c.want)
             << "expected \"" << c.expected << "\" typed \"" << c.typed << "\"";
     }
+}
+
+// The same verdict, distance and containment as the reference checker, on pairs
+// built at every length and around every threshold, then on random recipes.
+TEST(JudgeAnswer, AgreesWithTheReference) {
+    std::set<const char*> reached;
+    auto check = [&](const std::string& e, const std::string& t) {
+        std::string why = pairs::disagreement(e, t);
+        ASSERT_TRUE(why.empty()) << why << " for expected \"" << e << "\" typed \"" << t << "\"";
+        reached.insert(judgeAnswer(e.c_str(), t.c_str()));
+    };
+    // Every short length, a sample of the longer ones, and the limit.
+    for (int n = 0; n <= 262; n += n < 40 || n >= 250 ? 1 : 13) {
+        const std::string e = upper(repeatPattern(n));
+        std::string reversed(e.rbegin(), e.rend());
+        check(e, repeatPattern(n));
+        check(e, reversed);
+        check(e, "  " + e + "x ");
+        for (int k : {7 * n / 10, 7 * n / 10 + 1, n / 2, n / 2 + 1, n - 3, n - 2, n - 1}) {
+            if (k > 0 && k <= n) check(e, e.substr(0, k));
+            if (k > 0 && k <= n) check(e, e.substr(n - k));
+        }
+        for (int d : {n / 5 - 1, n / 5, n / 5 + 1, 1, 2, 3}) {
+            if (d < 1 || d > n) continue;
+            std::string t = e;
+            for (int i = 0; i < d; ++i) t[i * n / d] = '#';
+            check(e, t);
+            check(e, t.substr(0, n - 1));
+            check(e, t + "##");
+        }
+    }
+    std::mt19937 random(20261225);
+    for (int i = 0; i < 3000; ++i) {
+        uint8_t recipe[8];
+        for (uint8_t& b : recipe) b = static_cast<uint8_t>(random());
+        std::string e, t;
+        pairs::pairFromRecipe(recipe, sizeof recipe, &e, &t);
+        check(e, t);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(reached.size(), 10u) << "not every verdict was reached";
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "questions/answer_entry_win.h"
 #include "questions/score_display_win.h"
 #include "support/answer_pane_fixture.h"
 
@@ -61,6 +62,45 @@ TEST(ScoreDisplay, AFoundAnswerMadeWrongLowersTheScoreAndCode) {
     SetDlgItemTextA(pane.questionPane, 5002, "Anagramme");
     refreshScore(pane.quiz, pane.questionPane);
     EXPECT_EQ(pane.headerText(30), "      ");
+    pane.tear();
+}
+
+// The count carried from change to change stays the count of the labels, through
+// rises, falls, unchanged verdicts and an F1 that changes many at once.
+TEST(ScoreDisplay, FollowsEveryVerdictChange) {
+    AnswerPane pane;
+    std::string error;
+    ASSERT_TRUE(pane.build(QuizKind::Image, 2, 0, questions(4, true), {}, &error)) << error;
+    auto expectCounted = [&](const char* step) {
+        int found = 0;
+        for (int q = 1; q <= 4; ++q) {
+            found += pane.text(5000 + 2 * q - 1) == "BRAVO" && pane.text(5000 + 2 * q) == "BRAVO";
+        }
+        EXPECT_EQ(pane.headerText(32), " " + std::to_string(found) + " / 4") << step;
+        EXPECT_EQ(pane.headerText(30), found ? "code " + std::to_string(found) : "      ") << step;
+    };
+    const struct Step {
+        int field;
+        const char* text;
+    } steps[] = {
+        {4001, "a"}, {4002, "b"}, {4002, "b "}, {4004, "b"}, {4003, "a"}, {4001, "x"},
+        {4001, "a"}, {4005, "a"}, {4006, "zz"}, {4006, "b"}, {4003, ""},  {4003, "a"},
+    };
+    for (const Step& s : steps) {
+        pane.answer(s.field, s.text);
+        expectCounted((std::to_string(s.field) + " \"" + s.text + "\"").c_str());
+    }
+    // F1 with "b" tries it on every field not yet right: only 4007 is, and fails.
+    SetDlgItemTextA(pane.questionPane, 4008, "b");
+    propagateAnswer(GetDlgItem(pane.questionPane, 4008));
+    EXPECT_EQ(pane.text(5007), "FAUX");
+    expectCounted("F1 with b");
+    SetDlgItemTextA(pane.questionPane, 4007, "a");
+    propagateAnswer(GetDlgItem(pane.questionPane, 4007));
+    expectCounted("F1 with a");
+    SetFocus(GetDlgItem(pane.questionPane, 4001));  // 4007 kept the focus; it is judged on leaving
+    expectCounted("4007 left");
+    EXPECT_EQ(pane.headerText(32), " 4 / 4");
     pane.tear();
 }
 
