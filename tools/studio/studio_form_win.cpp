@@ -152,7 +152,13 @@ void fillHeaderForm(StudioState* s) {
     enable(s, kIdLabel1, labels);
     enable(s, kIdLabel2, labels);
     InvalidateRect(item(s, kIdColourSwatch), nullptr, TRUE);
+    // Thumbnails and the preview only where the player shows pictures.
+    const bool pictures = s->doc.source.kind == QuizKind::Image;
+    SendMessageW(item(s, kIdQuestionList), LVM_SETIMAGELIST, LVSIL_SMALL,
+                 reinterpret_cast<LPARAM>(pictures ? s->thumbnails : nullptr));
+    ShowWindow(item(s, kIdPreview), pictures ? SW_SHOWNA : SW_HIDE);
     s->filling = false;
+    SendMessageW(s->window, WM_SIZE, 0, 0);  // the list's columns make room for the thumbnails
 }
 
 void fillQuestionForm(StudioState* s) {

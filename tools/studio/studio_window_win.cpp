@@ -202,6 +202,20 @@ void layoutStudio(StudioState* s) {
     const int buttonsY = bottom - row;
     int listHeight = buttonsY - gap - y;
     MoveWindow(control(w, kIdQuestionList), m, y, leftWidth, listHeight > row ? listHeight : row, TRUE);
+    HWND list = control(w, kIdQuestionList);
+    const int numberWidth =
+        scaled(s, 44) + (s->doc.source.kind == QuizKind::Image ? kThumbnailSize + 4 : 0), markWidth = scaled(s, 96);
+    const int rest = leftWidth - numberWidth - markWidth - GetSystemMetrics(SM_CXVSCROLL) - scaled(s, 4);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, numberWidth);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, rest * 2 / 5);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, rest - rest * 2 / 5);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, markWidth);
+    HWND problems = control(w, kIdProblems);
+    const int problemsRest = width - 2 * m - scaled(s, 96 + 50 + 120) - GetSystemMetrics(SM_CXVSCROLL) - scaled(s, 4);
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 0, scaled(s, 96));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 1, scaled(s, 50));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 2, scaled(s, 120));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 3, problemsRest > 100 ? problemsRest : 100);
     const int qbw = (leftWidth - 4 * gap) / 5;
     int x = m;
     for (int id : {kIdAddQuestion, kIdDuplicateQuestion, kIdDeleteQuestion, kIdMoveUp, kIdMoveDown}) {
@@ -296,7 +310,7 @@ void runCommand(StudioState* s, int command) {
 }
 
 void onCommand(StudioState* s, int id, int code, HWND from) {
-    if (!from || code == 1) {  // menu or accelerator
+    if (!from) {  // menu or accelerator
         runCommand(s, id);
         return;
     }
