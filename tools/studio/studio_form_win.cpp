@@ -157,6 +157,12 @@ void fillHeaderForm(StudioState* s) {
     SendMessageW(item(s, kIdQuestionList), LVM_SETIMAGELIST, LVSIL_SMALL,
                  reinterpret_cast<LPARAM>(pictures ? s->thumbnails : nullptr));
     ShowWindow(item(s, kIdPreview), pictures ? SW_SHOWNA : SW_HIDE);
+    LVCOLUMNW column = {};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<wchar_t*>(pictures ? L"Image"
+                                          : s->doc.source.kind == QuizKind::Text ? L"Question"
+                                                                                 : L"M\u00e9dia");
+    SendMessageW(item(s, kIdQuestionList), LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column));
     s->filling = false;
     SendMessageW(s->window, WM_SIZE, 0, 0);  // the list's columns make room for the thumbnails
 }
@@ -194,12 +200,14 @@ void updateCaption(StudioState* s) {
 }
 
 void documentChanged(StudioState* s) {
-    s->modified = true;
+    if (!s->modified) {
+        s->modified = true;
+        updateCaption(s);  // a round trip to the window manager: only when the mark changes
+    }
     ++s->generation;
-    s->fileProblems.clear();
-    refreshProblems(s);
-    refreshQuestionList(s);
-    updateCaption(s);
+    // The files' problems stay listed until their next check replaces them.
+    const bool sameProblems = refreshProblems(s);
+    refreshQuestionList(s, sameProblems);
     SetTimer(s->window, 1, 300, nullptr);  // the files are checked once typing pauses
     startThumbnails(s);
 }
@@ -245,10 +253,19 @@ void chooseColour(StudioState* s) {
     fillHeaderForm(s);
 }
 
-void refreshQuestionList(StudioState* s) {
+void refreshQuestionList(StudioState* s, bool onlySelected) {
     HWND list = item(s, kIdQuestionList);
-    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(questionCount(s->doc)), LVSICF_NOSCROLL);
-    InvalidateRect(list, nullptr, FALSE);
+    const int count = questionCount(s->doc);
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != count) {
+        SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOSCROLL);
+        onlySelected = false;
+    }
+    // Typing in a question's form changes its row alone, unless the marks of others changed.
+    if (onlySelected && s->selected > 0) {
+        SendMessageW(list, LVM_REDRAWITEMS, static_cast<WPARAM>(s->selected - 1), s->selected - 1);
+    } else {
+        InvalidateRect(list, nullptr, FALSE);
+    }
 }
 
 void selectQuestion(StudioState* s, int question) {
@@ -357,11 +374,26 @@ void questionCommand(StudioState* s, int command) {
     selectQuestion(s, next);
 }
 
-void refreshProblems(StudioState* s) {
-    s->problems.clear();
-    for (const SourceMessage& m : s->doc.errors) s->problems.push_back({true, m});
-    for (const SourceMessage& m : s->fileProblems) s->problems.push_back({true, m});
-    for (const SourceMessage& m : s->doc.warnings) s->problems.push_back({false, m});
+namespace {
+
+bool sameProblems(const std::vector<StudioProblem>& a, const std::vector<StudioProblem>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const SourceMessage &x = a[i].message, &y = b[i].message;
+        if (a[i].error != b[i].error || x.line != y.line || x.field != y.field || x.text != y.text) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool refreshProblems(StudioState* s) {
+    std::vector<StudioProblem> problems;
+    for (const SourceMessage& m : s->doc.errors) problems.push_back({true, m});
+    for (const SourceMessage& m : s->fileProblems) problems.push_back({true, m});
+    for (const SourceMessage& m : s->doc.warnings) problems.push_back({false, m});
+    if (sameProblems(problems, s->problems)) return true;
+    s->problems = problems;
     HWND list = item(s, kIdProblems);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -385,6 +417,7 @@ void refreshProblems(StudioState* s) {
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     InvalidateRect(item(s, kIdQuestionList), nullptr, FALSE);
+    return false;
 }
 
 void onProblemActivated(StudioState* s, int index) {

@@ -64,9 +64,11 @@ void fillQuestionForm(StudioState* s);
 void onFieldEdited(StudioState* s, int id);
 void onComboChanged(StudioState* s, int id);
 void chooseColour(StudioState* s);
-void refreshQuestionList(StudioState* s);
+// Redraws the list; `onlySelected`: only the selected question's row can have changed.
+void refreshQuestionList(StudioState* s, bool onlySelected = false);
 void selectQuestion(StudioState* s, int question);
-void refreshProblems(StudioState* s);
+// Lists the problems again; true when they are those listed already (nothing redrawn).
+bool refreshProblems(StudioState* s);
 void onProblemActivated(StudioState* s, int index);
 void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result);
 void questionCommand(StudioState* s, int command);
