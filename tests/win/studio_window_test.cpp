@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <atomic>
 #include <functional>
@@ -150,6 +152,7 @@ private:
 };
 
 std::wstring nextOpenPath, nextSavePath;
+StudioDialogs systemDialogs;
 
 bool answerOpen(HWND, const char*, std::wstring* path) {
     *path = nextOpenPath;
@@ -193,6 +196,7 @@ protected:
     static void SetUpTestSuite() {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         ASSERT_TRUE(registerStudioClass(GetModuleHandleW(nullptr)));
+        systemDialogs = studioDialogs;
         studioDialogs = {answerOpen, answerSave};
     }
     void SetUp() override {
@@ -308,6 +312,7 @@ TEST_F(Studio, SamplesSaveUnchangedAndAfterEditsOnlyTheEditedLinesDiffer) {
 
         command(kCmdSave);
         EXPECT_EQ(readBytes(source), original) << "saved unchanged";
+        EXPECT_EQ(GetFileAttributesW(wide(source + ".enregistrement").c_str()), INVALID_FILE_ATTRIBUTES);
 
         const std::string title = text(kIdTitle), answer = text(kIdAnswer1);
         type(kIdTitle, "Un titre tout neuf");
@@ -539,6 +544,100 @@ TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
     }
     EXPECT_NE(quizDocumentText(*studioDocument(window_)).find("fond: #5A5F96\r\n"), std::string::npos)
         << quizDocumentText(*studioDocument(window_));
+}
+
+// A file dropped as Explorer drops it: a DROPFILES block naming it, and the point of the drop.
+void dropFile(HWND window, HWND on, const std::string& path) {
+    RECT r;
+    GetWindowRect(on, &r);
+    POINT at = {r.left + 3, r.top + 3};
+    ScreenToClient(window, &at);
+    std::wstring name = wide(path);
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t));
+    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = at;
+    drop->fWide = TRUE;
+    memcpy(drop + 1, name.c_str(), name.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    pumpMessages();
+}
+
+TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    dropFile(window_, item(kIdAnswerPicture), work_ + "\\drapeaux\\images\\suede.png");
+    EXPECT_EQ(text(kIdAnswerPicture), "images/suede.png");  // named from the source's folder
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 1, DocField::AnswerPicture), "images/suede.png");
+    dropFile(window_, item(kIdQuestionList), work_ + "\\drapeaux\\images\\japon.jpg");
+    EXPECT_EQ(text(kIdPicture), "images/japon.jpg");  // on the window: the question's picture
+    // A source dropped on the window opens, once the changes are dealt with.
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    {
+        BoxAnswerer boxes(IDNO);  // do not save
+        dropFile(window_, item(kIdTitle), work_ + "\\capitales\\capitales.quiz");
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
+    EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Text);
+}
+
+TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    const std::string exe = work_ + "\\drapeaux.exe";
+    ASSERT_EQ(runPack("build \"" + work_ + "\\drapeaux\\drapeaux.quiz\" -o \"" + exe + "\""), 0u);
+    open("");
+    nextOpenPath = wide(exe);
+    command(kCmdOpen);
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\drapeaux (2)\\drapeaux.quiz")
+        << "the folder drapeaux exists already";
+    EXPECT_EQ(text(kIdTitle), "Drapeaux du monde");
+    EXPECT_EQ(rows(kIdQuestionList), 6);
+    EXPECT_EQ(text(kIdPicture), "question01.jpg");
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
+}
+
+TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {
+    // The common item dialog is there (Wine 8 has it too); GetOpenFileNameW stands in where it is not.
+    IFileOpenDialog* dialog = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                           reinterpret_cast<void**>(&dialog))));
+    dialog->Release();
+    open("");
+    const std::string before = quizDocumentText(*studioDocument(window_));
+    studioDialogs = systemDialogs;
+    {
+        BoxAnswerer boxes(IDCANCEL);
+        command(kCmdOpen);
+        EXPECT_EQ(boxes.texts().size(), 1u) << "the open dialog was never shown";
+    }
+    studioDialogs = {answerOpen, answerSave};
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
+    EXPECT_TRUE(studioPath(window_).empty());
+}
+
+TEST_F(Studio, ANewDpiScalesTheLayoutAndTheFont) {
+    open("");
+    SetWindowPos(window_, nullptr, 0, 0, 820, 600, SWP_NOZORDER);  // room on the test's screen to grow by half
+    pumpMessages();
+    RECT before;
+    GetWindowRect(item(kIdTitle), &before);
+    RECT suggested;
+    GetWindowRect(window_, &suggested);
+    suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
+    suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+    SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    pumpMessages();
+    RECT after, window;
+    GetWindowRect(item(kIdTitle), &after);
+    GetWindowRect(window_, &window);
+    EXPECT_EQ(window.right - window.left, suggested.right - suggested.left) << "the suggested rectangle is taken";
+    EXPECT_EQ(after.bottom - after.top, (before.bottom - before.top) * 3 / 2);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(item(kIdTitle), WM_GETFONT, 0, 0));
+    LOGFONTW lf = {};
+    GetObjectW(font, sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(9, 144, 72));
 }
 
 TEST_F(Studio, TheLayoutFollowsTheWindowSize) {

@@ -113,7 +113,12 @@ HBITMAP thumbnailOf(HBITMAP fitted) {
 void makeThumbnails(HWND window, std::vector<std::wstring> paths) {
     for (const std::wstring& path : paths) {
         HBITMAP picture = loadPictureFile(path, kPlayerPictureBox);
-        post(window, kMsgThumbnail, new ThumbnailResult{path, thumbnailOf(picture)});
+        ThumbnailResult* result = new ThumbnailResult{path, thumbnailOf(picture)};
+        if (!PostMessageW(window, kMsgThumbnail, 0, reinterpret_cast<LPARAM>(result))) {
+            if (result->bitmap) DeleteObject(result->bitmap);
+            delete result;
+            return;  // the window is gone
+        }
     }
 }
 
