@@ -188,6 +188,40 @@ TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
     EXPECT_EQ(quizDocumentText(doc), "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: s\nvolume: 3\n");
 }
 
+// Every field of every question of every sample, set and set back: the value
+// reads back, no other field moves, and setting it back gives the file's bytes.
+TEST(QuizDocument, EditsOfEverySampleFieldAreUndoneBySettingTheOldValueBack) {
+    const DocField fields[] = {DocField::Prompt, DocField::Answer1, DocField::Answer2, DocField::QuestionExplanation,
+                               DocField::Code, DocField::Picture, DocField::AnswerPicture, DocField::Media};
+    for (const char* sample : {"examples/capitales/capitales.quiz", "examples/drapeaux/drapeaux.quiz",
+                               "examples/mots/mots.quiz", "examples/formes/formes.quiz"}) {
+        const std::string original = readSample(sample);
+        const QuizDocument base = load(original);
+        const int count = questionCount(base);
+        for (int q = 1; q <= count; ++q) {
+            for (DocField f : fields) {
+                const std::string old = fieldValue(base, q, f);
+                const bool present = fieldLine(base, q, f) > 0;
+                const bool droppable = f != DocField::Prompt && f != DocField::Answer1 && f != DocField::QuestionExplanation;
+                QuizDocument doc = base;
+                ASSERT_TRUE(setFieldValue(&doc, q, f, "nouveau"));
+                ASSERT_EQ(questionCount(doc), count) << sample << " q" << q;
+                EXPECT_EQ(fieldValue(doc, q, f), "nouveau") << sample << " q" << q;
+                for (int other = 1; other <= count; ++other) {
+                    for (DocField g : fields) {
+                        if (other == q && g == f) continue;
+                        EXPECT_EQ(fieldValue(doc, other, g), fieldValue(base, other, g))
+                            << sample << ": editing q" << q << " moved q" << other;
+                    }
+                }
+                if (!present && !droppable) continue;
+                ASSERT_TRUE(setFieldValue(&doc, q, f, old));
+                EXPECT_EQ(quizDocumentText(doc), original) << sample << " q" << q << " set back to \"" << old << "\"";
+            }
+        }
+    }
+}
+
 TEST(QuizDocument, NoMoreThanTheLargestQuizIsMade) {
     QuizDocument doc;
     newQuizDocument("n.quiz", QuizKind::Text, &doc);
