@@ -640,6 +640,68 @@ TEST_F(Studio, ANewDpiScalesTheLayoutAndTheFont) {
     EXPECT_EQ(lf.lfHeight, -MulDiv(9, 144, 72));
 }
 
+// A key pressed in `focus`, through what the Studio's message loop does with it.
+void press(HWND window, HWND focus, UINT key, bool ctrl = false, bool shift = false, bool alt = false) {
+    static HACCEL keys = studioAccelerators();
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_CONTROL] = state[VK_LCONTROL] = ctrl ? 0x80 : 0;
+    state[VK_SHIFT] = state[VK_LSHIFT] = shift ? 0x80 : 0;
+    state[VK_MENU] = state[VK_LMENU] = alt ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG msg = {};
+    msg.hwnd = focus;
+    msg.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = key;
+    msg.lParam = 1 | (alt ? 1 << 29 : 0);
+    if (!studioTranslateMessage(window, keys, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
+    SetKeyboardState(state);
+    pumpMessages();
+}
+
+TEST_F(Studio, TheKeyboardAloneSavesOpensTriesMovesAndTabsThroughTheFields) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    const std::string source = work_ + "\\capitales\\capitales.quiz";
+    open(source);
+    SetForegroundWindow(window_);
+    SetFocus(item(kIdTitle));
+    press(window_, item(kIdTitle), VK_TAB);
+    EXPECT_EQ(GetFocus(), item(kIdAuthor));
+    press(window_, item(kIdAuthor), VK_TAB);
+    EXPECT_EQ(GetFocus(), item(kIdExplanation));
+    press(window_, item(kIdExplanation), VK_TAB, false, true);
+    EXPECT_EQ(GetFocus(), item(kIdAuthor));
+
+    type(kIdAuthor, "Au clavier");
+    press(window_, item(kIdAuthor), 'S', true);
+    EXPECT_FALSE(studioModified(window_));
+    EXPECT_NE(readBytes(source).find("auteur: Au clavier"), std::string::npos);
+
+    const std::string first = text(kIdAnswer1);
+    press(window_, item(kIdQuestionList), VK_DOWN, false, false, true);  // Alt+Down
+    EXPECT_EQ(studioSelectedQuestion(window_), 2);
+    EXPECT_EQ(cell(kIdQuestionList, 1, 1), first);
+
+    type(kIdAnswer1, "");  // an error: F5 is refused and says so
+    {
+        BoxAnswerer boxes(IDOK);
+        press(window_, item(kIdAnswer1), VK_F5);
+        EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }, 5000));
+        EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
+    }
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/mots", work_ + "\\mots");
+    nextOpenPath = wide(work_ + "\\mots\\mots.quiz");
+    {
+        BoxAnswerer boxes(IDNO);  // the changes are not kept
+        press(window_, item(kIdAnswer1), 'O', true);
+    }
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\mots\\mots.quiz");
+}
+
 TEST_F(Studio, TheLayoutFollowsTheWindowSize) {
     open("");
     for (SIZE size : {SIZE{900, 650}, SIZE{1500, 1000}}) {

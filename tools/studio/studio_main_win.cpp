@@ -20,9 +20,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     HACCEL keys = studioAccelerators();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (TranslateAcceleratorW(window, keys, &msg)) continue;
-        // Tab, Shift+Tab and the captions' Alt+letter move between the fields.
-        if (IsDialogMessageW(window, &msg)) continue;
+        if (studioTranslateMessage(window, keys, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -452,6 +452,10 @@ HACCEL studioAccelerators() {
     return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
+bool studioTranslateMessage(HWND window, HACCEL keys, MSG* msg) {
+    return TranslateAcceleratorW(window, keys, msg) || IsDialogMessageW(window, msg);
+}
+
 const QuizDocument* studioDocument(HWND window) {
     StudioState* s = stateOf(window);
     return s ? &s->doc : nullptr;

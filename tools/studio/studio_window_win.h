@@ -83,6 +83,10 @@ bool registerStudioClass(HINSTANCE instance);
 HWND createStudioWindow(HINSTANCE instance, const std::wstring& path);
 // The window's accelerator table (Ctrl+N, Ctrl+O, Ctrl+S, F5 ...), for the message loop.
 HACCEL studioAccelerators();
+// What the message loop does with a message before dispatching it: the
+// accelerators, then the dialog keys (Tab, Shift+Tab, Alt+letter of a caption).
+// True when it was taken.
+bool studioTranslateMessage(HWND window, HACCEL keys, MSG* msg);
 
 // What the window shows, for its tests to compare with the controls.
 const QuizDocument* studioDocument(HWND window);
