@@ -3,6 +3,7 @@
 # with vexal-studio.exe, vexal-pack.exe, the four example quizzes, the docs as
 # HTML pages (readable in any browser) and LISEZMOI.txt.
 #   scripts/release.sh [BUILD_DIR] [OUT_DIR]     defaults: build/release, dist
+#   VEXAL_VERSION=1.2.0 scripts/release.sh        another version than the build's default
 # The same commit gives the same zip byte for byte: programs linked without a
 # time stamp, files in a fixed order, every date in the zip the commit's.
 set -eu
@@ -15,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/deps.sh
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release ${VEXAL_VERSION:+-DVEXAL_VERSION=$VEXAL_VERSION} >/dev/null
 cmake --build "$build" --target vexal-studio vexal-pack -j "$jobs" >/dev/null
 version=$(sed -n 's/^VEXAL_VERSION:STRING=//p' "$build/CMakeCache.txt")
 

@@ -237,13 +237,12 @@ void onComboChanged(StudioState* s, int id) {
 }
 
 void chooseColour(StudioState* s) {
-    static COLORREF custom[16];
     const QuizSource& src = s->doc.source;
     CHOOSECOLORW cc = {};
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = s->window;
     cc.rgbResult = RGB(src.red, src.green, src.blue);
-    cc.lpCustColors = custom;
+    cc.lpCustColors = s->customColours;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
     if (!ChooseColorW(&cc)) return;
     char value[8];
@@ -290,7 +289,7 @@ void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result) {
         LVITEMW& it = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
         const int q = it.iItem + 1;
         if (q < 1 || q > questionCount(s->doc)) return;
-        static std::wstring text;  // read by the list before the next notification
+        std::wstring& text = s->cellText;  // read by the list before the next notification
         if (it.mask & LVIF_TEXT) {
             if (it.iSubItem == 0) {
                 text = std::to_wstring(q);

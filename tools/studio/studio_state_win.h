@@ -46,6 +46,9 @@ struct StudioState {
     unsigned generation = 0;                     // of the document: results for older ones are dropped
     bool building = false;
     std::vector<HWND> labels;  // static captions, laid out with their fields
+    std::wstring cellText;     // the list's text of the cell it asked for last
+    COLORREF customColours[16] = {};
+    int tries = 0;  // "Essayer" so far: each try gets a program name of its own
 };
 
 StudioState* stateOf(HWND window);

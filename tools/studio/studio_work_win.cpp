@@ -268,15 +268,14 @@ void buildQuiz(HWND window, std::string text, std::string fileName, std::string 
 // Where "Essayer" puts its quiz: a folder of this Studio's own in the
 // temporary folder, and a new name each time, so that a player still open on
 // the last try keeps its file.
-std::wstring tryOutPath(const StudioState* s) {
-    static int counter = 0;
+std::wstring tryOutPath(StudioState* s) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::wstring folder = std::wstring(temp) + L"vexal-studio-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
     std::string stem = s->doc.fileName;
     if (stem.rfind('.') != std::string::npos) stem.resize(stem.rfind('.'));
-    return folder + L"\\" + widen(stem.empty() ? "quiz" : stem) + L"-essai" + std::to_wstring(++counter) + L".exe";
+    return folder + L"\\" + widen(stem.empty() ? "quiz" : stem) + L"-essai" + std::to_wstring(++s->tries) + L".exe";
 }
 
 bool startPlayer(const std::wstring& exe, std::wstring* why) {
