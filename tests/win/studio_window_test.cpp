@@ -329,6 +329,12 @@ TEST_F(Studio, SamplesSaveUnchangedAndAfterEditsOnlyTheEditedLinesDiffer) {
         const std::string packExe = work_ + "\\" + name + "\\pack.exe";
         std::string summary = buildThroughStudio(studioExe);
         EXPECT_NE(summary.find("Quiz cr\xC3\xA9\xC3\xA9"), std::string::npos) << summary;
+        if (std::string(name) == "drapeaux") {
+            for (const char* line : {"6 questions, quiz images", "question 1 : JPG", "question 1, image r\xC3\xA9ponse : PNG",
+                                     "question 2 : GIF"}) {
+                EXPECT_NE(summary.find(line), std::string::npos) << "want \"" << line << "\" in " << summary;
+            }
+        }
         ASSERT_EQ(runPack("build \"" + source + "\" -o \"" + packExe + "\""), 0u);
         const std::string built = readBytes(studioExe);
         EXPECT_GT(built.size(), 100000u);
