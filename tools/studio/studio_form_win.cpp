@@ -199,7 +199,7 @@ void updateCaption(StudioState* s) {
     SetWindowTextW(s->window, caption.c_str());
 }
 
-void documentChanged(StudioState* s) {
+void documentChanged(StudioState* s, bool onlySelectedRow) {
     if (!s->modified) {
         s->modified = true;
         updateCaption(s);  // a round trip to the window manager: only when the mark changes
@@ -207,7 +207,7 @@ void documentChanged(StudioState* s) {
     ++s->generation;
     // The files' problems stay listed until their next check replaces them.
     const bool sameProblems = refreshProblems(s);
-    refreshQuestionList(s, sameProblems);
+    refreshQuestionList(s, onlySelectedRow && sameProblems);
     SetTimer(s->window, 1, 300, nullptr);  // the files are checked once typing pauses
     startThumbnails(s);
 }
@@ -219,7 +219,7 @@ void onFieldEdited(StudioState* s, int id) {
     const int q = f->header ? 0 : s->selected;
     if (!f->header && q <= 0) return;
     if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) return;
-    documentChanged(s);
+    documentChanged(s, !f->header);
     if (f->field == DocField::Picture) showPreview(s);
     if (f->field == DocField::Label1 || f->field == DocField::Label2) fillHeaderForm(s);
 }

@@ -75,7 +75,9 @@ bool refreshProblems(StudioState* s);
 void onProblemActivated(StudioState* s, int index);
 void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result);
 void questionCommand(StudioState* s, int command);
-void documentChanged(StudioState* s);  // after every edit: problems, list, title, checks
+// After every edit: problems, list, caption, checks. `onlySelectedRow`: the
+// edit was in the selected question's form, so no other row's texts changed.
+void documentChanged(StudioState* s, bool onlySelectedRow = false);
 void updateCaption(StudioState* s);
 void browseForFile(StudioState* s, int browseId);
 void takeDroppedFiles(StudioState* s, HDROP drop);
