@@ -92,7 +92,7 @@ void createControls(StudioState* s) {
     makeLabel(s, L"Fond");
     makeControl(s, L"Button", L"&Couleur\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdColour);
     makeControl(s, L"Static", L"", SS_SUNKEN | SS_OWNERDRAW, kIdColourSwatch);
-    makeEdit(s, L"Libell\u00e9 &1", kIdLabel1);
+    makeEdit(s, L"Li&bell\u00e9 1", kIdLabel1);
     makeEdit(s, L"Libell\u00e9 &2", kIdLabel2);
 
     HWND list = makeControl(s, WC_LISTVIEWW, L"",
@@ -106,7 +106,7 @@ void createControls(StudioState* s) {
     s->thumbnails = ImageList_Create(kThumbnailSize, kThumbnailSize, ILC_COLOR32, 8, 8);
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(s->thumbnails));
     makeControl(s, L"Button", L"&Ajouter", WS_TABSTOP | BS_PUSHBUTTON, kIdAddQuestion);
-    makeControl(s, L"Button", L"&Dupliquer", WS_TABSTOP | BS_PUSHBUTTON, kIdDuplicateQuestion);
+    makeControl(s, L"Button", L"Dupliquer", WS_TABSTOP | BS_PUSHBUTTON, kIdDuplicateQuestion);
     makeControl(s, L"Button", L"Supprimer", WS_TABSTOP | BS_PUSHBUTTON, kIdDeleteQuestion);
     makeControl(s, L"Button", L"&Monter", WS_TABSTOP | BS_PUSHBUTTON, kIdMoveUp);
     makeControl(s, L"Button", L"Descendre", WS_TABSTOP | BS_PUSHBUTTON, kIdMoveDown);
@@ -272,8 +272,8 @@ HMENU buildMenu() {
     AppendMenuW(questions, MF_STRING, kCmdMoveUp, L"&Monter\tAlt+Haut");
     AppendMenuW(questions, MF_STRING, kCmdMoveDown, L"D&escendre\tAlt+Bas");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fichier");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(quiz), L"&Quiz");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(questions), L"Q&uestions");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(quiz), L"Qui&z");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(questions), L"Question&s");
     return bar;
 }
 
