@@ -589,6 +589,24 @@ TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Text);
 }
 
+TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    CreateDirectoryW(wide(work_ + "\\ailleurs").c_str(), nullptr);
+    nextSavePath = wide(work_ + "\\ailleurs\\copie.quiz");
+    command(kCmdSaveAs);
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
+    EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
+    EXPECT_NE(readBytes(work_ + "\\ailleurs\\copie.quiz").find("image: " + work_ + "\\drapeaux\\images\\france.jpg"),
+              std::string::npos);
+    EXPECT_EQ(readBytes(work_ + "\\drapeaux\\drapeaux.quiz"), readBytes(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/drapeaux.quiz"));
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
+    // Names written as absolute ones stay as they are.
+    nextSavePath = wide(work_ + "\\drapeaux\\retour.quiz");
+    command(kCmdSaveAs);
+    EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
+}
+
 TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
     const std::string exe = work_ + "\\drapeaux.exe";
