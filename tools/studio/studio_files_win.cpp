@@ -233,7 +233,8 @@ void openCommand(StudioState* s) {
 
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why) {
     DWORD attributes = GetFileAttributesW(path.c_str());
-    // Renaming over a read-only file would replace it on some systems; it stays as it is.
+    // Windows refuses to rename over a read-only file, Wine replaces it: the
+    // attribute is read here, so that a read-only source is kept everywhere.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         *why = L"le fichier est en lecture seule";
         return false;
