@@ -460,6 +460,22 @@ TEST_F(Studio, TryingOutStartsThePlayerAwayFromTheAuthorsFiles) {
     EXPECT_NE(readBytes(answers), "<missing>");
     EXPECT_EQ(GetFileAttributesW(wide(work_ + "\\capitales\\capitales.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(studioModified(window_));  // trying saves nothing
+
+    // The next try clears away the ended one.
+    command(kCmdTry);
+    ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0 && text(kIdStatus).substr(8) != exe; }));
+    EXPECT_EQ(readBytes(exe), "<missing>");
+    EXPECT_EQ(readBytes(answers), "<missing>");
+    HWND second = nullptr;
+    waitUntil([&] { return (second = FindWindowW(L"Vexal", L"Essai des capitales")) != nullptr; });
+    ASSERT_NE(second, nullptr);
+    GetWindowThreadProcessId(second, &pid);
+    PostMessageW(second, WM_CLOSE, 0, 0);
+    process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process) {
+        WaitForSingleObject(process, kPatience);
+        CloseHandle(process);
+    }
 }
 
 TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {

@@ -268,11 +268,25 @@ void buildQuiz(HWND window, std::string text, std::string fileName, std::string 
 // Where "Essayer" puts its quiz: a folder of this Studio's own in the
 // temporary folder, and a new name each time, so that a player still open on
 // the last try keeps its file.
+// Earlier tries whose player has ended go, with their answers; a program
+// still running cannot be deleted and stays.
+void removeEndedTries(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*-essai*.exe").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring exe = folder + L"\\" + found.cFileName;
+        if (DeleteFileW(exe.c_str())) DeleteFileW((exe.substr(0, exe.size() - 3) + L"txt").c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 std::wstring tryOutPath(StudioState* s) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::wstring folder = std::wstring(temp) + L"vexal-studio-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
+    removeEndedTries(folder);
     std::string stem = s->doc.fileName;
     if (stem.rfind('.') != std::string::npos) stem.resize(stem.rfind('.'));
     return folder + L"\\" + widen(stem.empty() ? "quiz" : stem) + L"-essai" + std::to_wstring(++s->tries) + L".exe";
