@@ -10,6 +10,10 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc 2>/dev/null || echo 2)" --target vexal-studio
 export WINEPREFIX="$root/build/windows/wineprefix"
 build/windows/wine-run --init 2>/dev/null || true
+# The file as Windows names it: Wine shows the Unix root as drive Z:.
 file=()
-if [ $# -gt 0 ]; then file=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); fi
+if [ $# -gt 0 ]; then
+    unix="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+    file=("Z:${unix//\//\\}")
+fi
 exec "$root/build/windows/wine-run" "$root/build/windows/tools/vexal-studio.exe" "${file[@]}"
