@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "images/image_loader_win.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
 #include "support/answer_pane_fixture.h"
@@ -621,6 +622,59 @@ TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     nextSavePath = wide(work_ + "\\drapeaux\\retour.quiz");
     command(kCmdSaveAs);
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
+}
+
+// A bitmap's size and 32-bit pixels.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> bits;
+};
+
+Pixels pixelsOf(HBITMAP bitmap) {
+    Pixels p;
+    BITMAP info;
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return p;
+    p.width = info.bmWidth;
+    p.height = info.bmHeight;
+    p.bits.resize(static_cast<size_t>(p.width) * p.height);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.width;
+    bi.bmiHeader.biHeight = -p.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, static_cast<UINT>(p.height), p.bits.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+TEST_F(Studio, PicturesArePreviewedAsThePlayerFitsThemAndBrowsedFor) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open("");
+    command(kCmdNewImage);
+    const std::string picture = work_ + "\\drapeaux\\images\\france.jpg";
+    nextOpenPath = wide(picture);
+    click(kIdBrowsePicture);
+    EXPECT_EQ(text(kIdPicture), picture);  // a quiz not saved yet names it in full
+    const std::string bytes = readBytes(picture);
+    HBITMAP theirs = fitBitmap(loadPicture(bytes.data(), bytes.size()), 260, 260);
+    const Pixels want = pixelsOf(theirs);
+    DeleteObject(theirs);
+    const Pixels have =
+        pixelsOf(reinterpret_cast<HBITMAP>(SendMessageW(item(kIdPreview), STM_GETIMAGE, IMAGE_BITMAP, 0)));
+    ASSERT_GT(want.width, 0);
+    EXPECT_EQ(have.width, want.width);
+    EXPECT_EQ(have.height, want.height);
+    EXPECT_TRUE(have.bits == want.bits) << "the preview differs from the player's picture";
+    // The list's thumbnail comes in shortly after.
+    LVITEMW it = {};
+    it.mask = LVIF_IMAGE;
+    EXPECT_TRUE(waitUntil([&] {
+        it.iImage = -1;
+        SendMessageW(item(kIdQuestionList), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        return it.iImage >= 0;
+    }, 10000));
 }
 
 TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
