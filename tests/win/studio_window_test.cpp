@@ -517,10 +517,29 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     EXPECT_EQ(studioSelectedQuestion(window_), 1);
     EXPECT_EQ(GetFocus(), item(kIdPicture));
     // Building is refused as long as the file is missing.
-    BoxAnswerer boxes(IDOK);
+    {
+        BoxAnswerer boxes(IDOK);
+        command(kCmdTry);
+        EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty() && !studioBusy(window_); }));
+        EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
+    }
+    // Once the file is there, trying at once works and the problem goes.
+    CopyFileW(wide(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/images/allemagne.png").c_str(),
+              wide(work_ + "\\absente.png").c_str(), FALSE);
     command(kCmdTry);
-    EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
-    EXPECT_FALSE(studioBusy(window_));
+    ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0; })) << text(kIdStatus);
+    EXPECT_EQ(problemRow("absente.png"), -1);
+    HWND player = nullptr;
+    waitUntil([&] { return (player = FindWindowW(L"Vexal", L"Images")) != nullptr; });
+    ASSERT_NE(player, nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(player, &pid);
+    PostMessageW(player, WM_CLOSE, 0, 0);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process) {
+        WaitForSingleObject(process, kPatience);
+        CloseHandle(process);
+    }
 }
 
 TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {

@@ -35,8 +35,10 @@ struct ThumbnailResult {
 };
 
 struct BuildResult {
+    unsigned generation = 0;
     bool tryOut = false;
     bool ok = false;
+    std::vector<SourceMessage> fileErrors;  // what the files' checks found on the way
     std::wstring output;
     std::wstring message;  // the summary, or why nothing was built
 };
@@ -221,9 +223,10 @@ bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, con
     return true;
 }
 
-void buildQuiz(HWND window, std::string text, std::string fileName, std::string sourcePath, std::wstring output,
-               bool tryOut) {
+void buildQuiz(HWND window, unsigned generation, std::string text, std::string fileName, std::string sourcePath,
+               std::wstring output, bool tryOut) {
     std::unique_ptr<BuildResult> result(new BuildResult);
+    result->generation = generation;
     result->tryOut = tryOut;
     result->output = output;
     QuizSource source;
@@ -231,8 +234,8 @@ void buildQuiz(HWND window, std::string text, std::string fileName, std::string 
     std::vector<QuizResource> resources;
     std::wstring why, player;
     std::string ansiOutput, ansiPlayer, error;
-    bool ok = parseQuizSource(fileName, text, &source, &errors, &warnings) &&
-              makeQuizResources(source, sourcePath, &resources, &errors, &notes);
+    bool ok = parseQuizSource(fileName, text, &source, &errors, &warnings);
+    if (ok && !makeQuizResources(source, sourcePath, &resources, &result->fileErrors, &notes)) ok = false;
     if (!ok) {
         why = L"le quiz a des erreurs (voir la liste des probl\u00e8mes)";
     } else if (!tryOut && !outputIsSafe(output, sourcePath, source, &why)) {
@@ -374,7 +377,8 @@ void onThumbnail(StudioState* s, LPARAM lParam) {
 
 void startBuild(StudioState* s, bool tryOut) {
     if (s->building) return;
-    if (!s->doc.errors.empty() || !s->fileProblems.empty()) {
+    // The files are checked again by the build itself: what it finds is listed when it ends.
+    if (!s->doc.errors.empty()) {
         studioMessage(s->window,
                       L"Le quiz a des erreurs : corrigez celles de la liste des probl\u00e8mes avant de le cr\u00e9er.",
                       MB_ICONWARNING);
@@ -389,13 +393,18 @@ void startBuild(StudioState* s, bool tryOut) {
     }
     setBusy(s, true);
     SetDlgItemTextW(s->window, kIdStatus, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026");
-    std::thread(buildQuiz, s->window, quizDocumentText(s->doc), s->doc.fileName, sourcePathOf(s), output, tryOut)
+    std::thread(buildQuiz, s->window, s->generation, quizDocumentText(s->doc), s->doc.fileName, sourcePathOf(s), output,
+                tryOut)
         .detach();
 }
 
 void onBuildDone(StudioState* s, LPARAM lParam) {
     std::unique_ptr<BuildResult> result(reinterpret_cast<BuildResult*>(lParam));
     setBusy(s, false);
+    if (result->generation == s->generation) {
+        s->fileProblems = result->fileErrors;
+        refreshProblems(s);
+    }
     if (result->ok && result->tryOut) {
         std::wstring why;
         if (startPlayer(result->output, &why)) {
