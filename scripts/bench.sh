@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release benchmarks and prints their figures: inflate and PNG
 # decoding against their peers, LZW, the answer checker (native), then the
-# player's start-up and F1 propagation under Wine, then picture preparation
-# (bench/picture_preparation.sh: 96 photographs, several minutes).
+# player's start-up and F1 propagation and Vexal Studio's opening and typing under
+# Wine, then picture preparation (bench/picture_preparation.sh: 96 photographs,
+# several minutes).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,7 +16,7 @@ for b in inflate_bench png_bench lzw_bench answer_checker_bench; do
 done
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" >/dev/null
 export WINEPREFIX="$PWD/build/windows/wineprefix"
-for b in startup_bench_win answer_propagation_bench_win; do
+for b in startup_bench_win answer_propagation_bench_win studio_bench_win; do
     echo "== $b (Wine)"
     scripts/xvfb-session.sh build/windows/wine-run "build/windows/$b.exe"
 done

@@ -2,7 +2,12 @@
 # Installs what is missing, builds the player and the authoring tool, builds a
 # sample quiz and opens it (under Wine on Linux).
 #   scripts/play.sh [QUIZ_SOURCE]      default: examples/capitales/capitales.quiz
+#   scripts/play.sh --studio [FILE]    opens Vexal Studio instead (scripts/studio.sh)
 set -eu
+if [ "${1:-}" = "--studio" ]; then
+    shift
+    exec "$(dirname "$0")/studio.sh" "$@"
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/deps.sh

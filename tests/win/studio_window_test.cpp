@@ -1,0 +1,843 @@
+// Vexal Studio's window driven through its controls: samples opened, edited and saved byte for byte; builds equal to vexal-pack's; a quiz made from nothing and answered in the player; damaged, missing and read-only files; layout.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "images/image_loader_win.h"
+#include "quiz_document.h"
+#include "studio_window_win.h"
+#include "support/answer_pane_fixture.h"
+#include "support/player_process.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+constexpr DWORD kPatience = 60000;
+
+std::wstring wide(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string utf8(const std::wstring& s) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string readBytes(const std::string& path) {
+    std::string text;
+    HANDLE f = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "<missing>";
+    char buf[65536];
+    DWORD got;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+    CloseHandle(f);
+    return text;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(f);
+}
+
+void copyTree(const std::string& from, const std::string& to) {
+    CreateDirectoryW(wide(to).c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(wide(from + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = utf8(found.cFileName);
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) copyTree(from + "\\" + name, to + "\\" + name);
+        else CopyFileW(wide(from + "\\" + name).c_str(), wide(to + "\\" + name).c_str(), FALSE);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+void removeTree(const std::string& dir) {
+    std::wstring from = wide(dir) + L'\0';
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+}
+
+// Answers the Studio's message boxes and system dialogs (dialog class "#32770"
+// of this process) with `answer`, or IDOK / IDCANCEL where the box has no such
+// button, and keeps their texts.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(int answer) : answer_(answer), thread_([this] { run(); }) {}
+    ~BoxAnswerer() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<std::string> texts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts_;
+    }
+    std::string all() {
+        std::string out;
+        for (const std::string& t : texts()) out += t + "\n";
+        return out;
+    }
+
+private:
+    static BOOL CALLBACK find(HWND window, LPARAM param) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        wchar_t cls[32] = L"";
+        GetClassNameW(window, cls, 32);
+        if (pid == GetCurrentProcessId() && lstrcmpW(cls, L"#32770") == 0 && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static BOOL CALLBACK collect(HWND child, LPARAM param) {
+        wchar_t cls[32] = L"";
+        GetClassNameW(child, cls, 32);
+        if (lstrcmpiW(cls, L"Static") == 0) {
+            wchar_t text[2048] = L"";
+            GetWindowTextW(child, text, 2048);
+            if (text[0]) *reinterpret_cast<std::string*>(param) += utf8(text) + " ";
+        }
+        return TRUE;
+    }
+    void run() {
+        while (!stop_) {
+            HWND box = nullptr;
+            EnumWindows(find, reinterpret_cast<LPARAM>(&box));
+            if (box && box != last_) {
+                std::string text;
+                EnumChildWindows(box, collect, reinterpret_cast<LPARAM>(&text));
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    texts_.push_back(text);
+                }
+                int id = GetDlgItem(box, answer_) ? answer_ : GetDlgItem(box, IDOK) ? IDOK : IDCANCEL;
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+                last_ = box;
+            }
+            Sleep(20);
+        }
+    }
+    int answer_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+    HWND last_ = nullptr;
+    std::thread thread_;
+};
+
+std::wstring nextOpenPath, nextSavePath;
+StudioDialogs systemDialogs;
+
+bool answerOpen(HWND, const char*, std::wstring* path) {
+    *path = nextOpenPath;
+    return !path->empty();
+}
+
+bool answerSave(HWND, const char*, const std::wstring&, std::wstring* path) {
+    *path = nextSavePath;
+    return !path->empty();
+}
+
+bool waitUntil(const std::function<bool()>& done, DWORD ms = kPatience) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        pumpMessages();
+        Sleep(5);
+    }
+    pumpMessages();
+    return true;
+}
+
+// vexal-pack.exe with `args`; its exit code.
+DWORD runPack(const std::string& args) {
+    std::string command = "\"" VEXAL_PACK_EXE "\" " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    DWORD code = 9999;
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, 120000);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    return code;
+}
+
+class Studio : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ASSERT_TRUE(registerStudioClass(GetModuleHandleW(nullptr)));
+        systemDialogs = studioDialogs;
+        studioDialogs = {answerOpen, answerSave};
+    }
+    void SetUp() override {
+        work_ = makeTemporaryDirectory("vexal_studio");
+        ASSERT_FALSE(work_.empty());
+        nextOpenPath.clear();
+        nextSavePath.clear();
+    }
+    void TearDown() override {
+        if (window_) DestroyWindow(window_);
+        pumpMessages();
+        removeTree(work_);
+    }
+    void open(const std::string& path) {
+        window_ = createStudioWindow(GetModuleHandleW(nullptr), wide(path));
+        ASSERT_NE(window_, nullptr);
+        ShowWindow(window_, SW_SHOW);
+        pumpMessages();
+    }
+    HWND item(int id) const { return GetDlgItem(window_, id); }
+    std::string text(int id) const {
+        wchar_t buffer[2048] = L"";
+        GetWindowTextW(item(id), buffer, 2048);
+        return utf8(buffer);
+    }
+    // What a user's typing does: the control's text changes and it says so.
+    void type(int id, const std::string& value) {
+        SendMessageW(item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(value).c_str()));
+        pumpMessages();
+    }
+    void command(int cmd) {
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(cmd, 1), 0);
+        pumpMessages();
+    }
+    void click(int id) {
+        SendMessageW(item(id), BM_CLICK, 0, 0);
+        pumpMessages();
+    }
+    void choose(int comboId, int index) {
+        SendMessageW(item(comboId), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(item(comboId)));
+        pumpMessages();
+    }
+    void selectRow(int listId, int row) {
+        LVITEMW state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(item(listId), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        pumpMessages();
+    }
+    void activateProblem(int row) {
+        selectRow(kIdProblems, row);
+        NMITEMACTIVATE activate = {};
+        activate.hdr.hwndFrom = item(kIdProblems);
+        activate.hdr.idFrom = kIdProblems;
+        activate.hdr.code = NM_DBLCLK;
+        activate.iItem = row;
+        SendMessageW(window_, WM_NOTIFY, kIdProblems, reinterpret_cast<LPARAM>(&activate));
+        pumpMessages();
+    }
+    int rows(int listId) const { return static_cast<int>(SendMessageW(item(listId), LVM_GETITEMCOUNT, 0, 0)); }
+    std::string cell(int listId, int row, int column) const {
+        wchar_t buffer[1024] = L"";
+        LVITEMW it = {};
+        it.iSubItem = column;
+        it.pszText = buffer;
+        it.cchTextMax = 1024;
+        SendMessageW(item(listId), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+        return utf8(buffer);
+    }
+    // The row of the problems list whose text holds `part`, or -1.
+    int problemRow(const std::string& part) const {
+        for (int r = 0; r < rows(kIdProblems); ++r) {
+            if (cell(kIdProblems, r, 3).find(part) != std::string::npos) return r;
+        }
+        return -1;
+    }
+    // Builds through "Créer le quiz…" into `exe`; the summary shown.
+    std::string buildThroughStudio(const std::string& exe) {
+        BoxAnswerer boxes(IDOK);
+        nextSavePath = wide(exe);
+        command(kCmdBuild);
+        EXPECT_TRUE(studioBusy(window_) || !boxes.texts().empty());
+        EXPECT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
+        return boxes.all();
+    }
+
+    std::string work_;
+    HWND window_ = nullptr;
+};
+
+// Replaces the first `: old` that ends a line with `: now`.
+std::string replaceValue(std::string text, const std::string& old, const std::string& now) {
+    for (size_t at = text.find(": " + old); at != std::string::npos; at = text.find(": " + old, at + 1)) {
+        size_t end = at + 2 + old.size();
+        if (end == text.size() || text[end] == '\r' || text[end] == '\n') return text.replace(at + 2, old.size(), now);
+    }
+    ADD_FAILURE() << "no value " << old;
+    return text;
+}
+
+TEST_F(Studio, SamplesSaveUnchangedAndAfterEditsOnlyTheEditedLinesDiffer) {
+    for (const char* name : {"capitales", "drapeaux", "mots", "formes"}) {
+        SCOPED_TRACE(name);
+        copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/" + name, work_ + "\\" + name);
+        const std::string source = work_ + "\\" + name + "\\" + name + ".quiz";
+        const std::string original = readBytes(source);
+        open(source);
+        ASSERT_FALSE(studioModified(window_));
+        EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+        EXPECT_EQ(rows(kIdQuestionList), questionCount(*studioDocument(window_)));
+        EXPECT_EQ(studioSelectedQuestion(window_), 1);
+
+        command(kCmdSave);
+        EXPECT_EQ(readBytes(source), original) << "saved unchanged";
+        EXPECT_EQ(GetFileAttributesW(wide(source + ".enregistrement").c_str()), INVALID_FILE_ATTRIBUTES);
+
+        const std::string title = text(kIdTitle), answer = text(kIdAnswer1);
+        type(kIdTitle, "Un titre tout neuf");
+        type(kIdAnswer1, "Réponse changée");
+        EXPECT_TRUE(studioModified(window_));
+        EXPECT_EQ(cell(kIdQuestionList, 0, 1).rfind("Réponse changée", 0), 0u) << cell(kIdQuestionList, 0, 1);
+        command(kCmdSave);
+        EXPECT_FALSE(studioModified(window_));
+        EXPECT_EQ(readBytes(source),
+                  replaceValue(replaceValue(original, title, "Un titre tout neuf"), answer, "Réponse changée"));
+
+        // The Studio's build and vexal-pack's of the saved source are the same program.
+        const std::string studioExe = work_ + "\\" + name + "\\studio.exe";
+        const std::string packExe = work_ + "\\" + name + "\\pack.exe";
+        std::string summary = buildThroughStudio(studioExe);
+        EXPECT_NE(summary.find("Quiz cr\xC3\xA9\xC3\xA9"), std::string::npos) << summary;
+        if (std::string(name) == "drapeaux") {
+            for (const char* line : {"6 questions, quiz images", "question 1 : JPG", "question 1, image r\xC3\xA9ponse : PNG",
+                                     "question 2 : GIF"}) {
+                EXPECT_NE(summary.find(line), std::string::npos) << "want \"" << line << "\" in " << summary;
+            }
+        }
+        ASSERT_EQ(runPack("build \"" + source + "\" -o \"" + packExe + "\""), 0u);
+        const std::string built = readBytes(studioExe);
+        EXPECT_GT(built.size(), 100000u);
+        EXPECT_TRUE(built == readBytes(packExe)) << "the Studio's build differs from vexal-pack's";
+        DestroyWindow(window_);
+        window_ = nullptr;
+        pumpMessages();
+    }
+}
+
+TEST_F(Studio, QuestionsAreAddedMovedAndDeletedWithTheButtons) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    const int count = rows(kIdQuestionList);
+    selectRow(kIdQuestionList, 1);
+    ASSERT_EQ(studioSelectedQuestion(window_), 2);
+    const std::string second = text(kIdAnswer1);
+    click(kIdMoveUp);
+    EXPECT_EQ(studioSelectedQuestion(window_), 1);
+    EXPECT_EQ(text(kIdAnswer1), second);
+    EXPECT_EQ(cell(kIdQuestionList, 0, 1), second);
+
+    click(kIdAddQuestion);
+    EXPECT_EQ(rows(kIdQuestionList), count + 1);
+    EXPECT_EQ(studioSelectedQuestion(window_), count + 1);
+    EXPECT_EQ(text(kIdPrompt), "");
+    EXPECT_GE(problemRow("has no question text"), 0);  // the new question wants its text
+    type(kIdPrompt, "Quelle est la capitale de la Grèce ?");
+    type(kIdAnswer1, "Athènes");
+    type(kIdQuestionExplanation, "Le Parthénon.");
+    EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+
+    click(kIdDuplicateQuestion);
+    EXPECT_EQ(rows(kIdQuestionList), count + 2);
+    EXPECT_EQ(text(kIdAnswer1), "Athènes");
+    {
+        BoxAnswerer boxes(IDYES);
+        click(kIdDeleteQuestion);
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    EXPECT_EQ(rows(kIdQuestionList), count + 1);
+    {
+        BoxAnswerer boxes(IDNO);  // refused: nothing goes
+        click(kIdDeleteQuestion);
+    }
+    EXPECT_EQ(rows(kIdQuestionList), count + 1);
+    const QuizDocument* doc = studioDocument(window_);
+    EXPECT_EQ(doc->source.questions.back().answers[0].value, "Ath\xE8nes");  // code page 1252 in the quiz
+    EXPECT_EQ(doc->source.questions[0].answers[0].value, second);
+}
+
+TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
+    open("");
+    command(kCmdNewText);
+    type(kIdTitle, "Villes");
+    choose(kIdReveal, 2);  // explanations
+    ASSERT_EQ(studioSelectedQuestion(window_), 1);
+    type(kIdPrompt, "Capitale de la France ?");
+    type(kIdAnswer1, "Paris");
+    type(kIdQuestionExplanation, "Sur la Seine.");
+    click(kIdAddQuestion);
+    type(kIdPrompt, "Capitale de l'Italie ?");
+    type(kIdAnswer1, "Rome");
+    type(kIdQuestionExplanation, "Sur le Tibre.");
+    type(kIdCode, "fini");
+    EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+
+    const std::string source = work_ + "\\villes.quiz", exe = work_ + "\\villes.exe";
+    nextSavePath = wide(source);
+    command(kCmdSave);
+    EXPECT_EQ(readBytes(source),
+              "titre: Villes\r\ntype: texte\r\nr\xC3\xA9v\xC3\xA9lation: explication\r\n\r\n"
+              "question: Capitale de la France ?\r\nr\xC3\xA9ponse: Paris\r\nexplication: Sur la Seine.\r\n\r\n"
+              "question: Capitale de l'Italie ?\r\nr\xC3\xA9ponse: Rome\r\nexplication: Sur le Tibre.\r\ncode: fini\r\n");
+    std::string summary = buildThroughStudio(exe);
+    EXPECT_NE(summary.find("2 questions, quiz texte"), std::string::npos) << summary;
+
+    PlayerProcess player;
+    ASSERT_TRUE(player.start(exe, work_));
+    HWND main = player.waitForMainWindow(kPatience);
+    ASSERT_NE(main, nullptr);
+    player.waitUntilIdle(kPatience);
+    EXPECT_EQ(windowText(main), "Villes");
+    HWND pane = nullptr;
+    for (HWND p : childWindows(main, "#32770")) {
+        if (GetWindowLongA(p, GWL_STYLE) & WS_VSCROLL) pane = p;
+    }
+    ASSERT_NE(pane, nullptr);
+    HWND field = GetDlgItem(pane, 4002), verdict = GetDlgItem(pane, 5002);
+    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("rome"));
+    PostMessageA(field, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageA(field, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    DWORD start = GetTickCount();
+    while (windowText(verdict) != "BRAVO" && GetTickCount() - start < kPatience) Sleep(20);
+    EXPECT_EQ(windowText(verdict), "BRAVO");
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    EXPECT_TRUE(player.waitForExit(kPatience, &code));
+}
+
+TEST_F(Studio, TryingOutStartsThePlayerAwayFromTheAuthorsFiles) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    type(kIdTitle, "Essai des capitales");
+    command(kCmdTry);
+    ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0; })) << text(kIdStatus);
+    const std::string exe = text(kIdStatus).substr(8);
+    EXPECT_EQ(exe.find(work_), std::string::npos) << exe;
+    HWND player = nullptr;
+    waitUntil([&] { return (player = FindWindowW(L"Vexal", L"Essai des capitales")) != nullptr; });
+    ASSERT_NE(player, nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(player, &pid);
+    EXPECT_NE(pid, GetCurrentProcessId());
+    PostMessageW(player, WM_CLOSE, 0, 0);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process) {
+        WaitForSingleObject(process, kPatience);
+        CloseHandle(process);
+    }
+    // The player's answers went beside the tried program, the source folder is as it was.
+    std::string answers = exe.substr(0, exe.size() - 3) + "txt";
+    EXPECT_NE(readBytes(answers), "<missing>");
+    EXPECT_EQ(GetFileAttributesW(wide(work_ + "\\capitales\\capitales.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(studioModified(window_));  // trying saves nothing
+
+    // The next try clears away the ended one.
+    command(kCmdTry);
+    ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0 && text(kIdStatus).substr(8) != exe; }));
+    EXPECT_EQ(readBytes(exe), "<missing>");
+    EXPECT_EQ(readBytes(answers), "<missing>");
+    HWND second = nullptr;
+    waitUntil([&] { return (second = FindWindowW(L"Vexal", L"Essai des capitales")) != nullptr; });
+    ASSERT_NE(second, nullptr);
+    GetWindowThreadProcessId(second, &pid);
+    PostMessageW(second, WM_CLOSE, 0, 0);
+    process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process) {
+        WaitForSingleObject(process, kPatience);
+        CloseHandle(process);
+    }
+}
+
+TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
+    const std::string source = work_ + "\\abime.quiz";
+    const std::string bytes = "titre: Caf\xE9 \x98 cr\xE8me\r\nvolume: 3\r\n\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n";
+    writeBytes(source, bytes);
+    open(source);
+    ASSERT_EQ(rows(kIdProblems), 3);  // not UTF-8, an unknown field, hence no title
+    EXPECT_EQ(cell(kIdProblems, 0, 0), "Erreur");
+    EXPECT_EQ(cell(kIdProblems, 0, 1), "1");
+    EXPECT_EQ(cell(kIdProblems, 1, 1), "2");
+    EXPECT_EQ(cell(kIdProblems, 1, 2), "volume");
+    command(kCmdSave);
+    EXPECT_EQ(readBytes(source), bytes);
+    type(kIdAnswer1, "S");
+    command(kCmdSave);
+    std::string want = bytes;
+    want.replace(want.size() - 3, 1, "S");
+    EXPECT_EQ(readBytes(source), want);
+    // Building is refused while there is an error.
+    BoxAnswerer boxes(IDOK);
+    nextSavePath = wide(work_ + "\\abime.exe");
+    command(kCmdBuild);
+    EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
+    EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
+    EXPECT_EQ(GetFileAttributesW(nextSavePath.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
+    const std::string source = work_ + "\\images.quiz";
+    writeBytes(source, "titre: Images\ntype: image\n\nimage: absente.png\nr\xC3\xA9ponse: Rien\n");
+    open(source);
+    ASSERT_TRUE(waitUntil([&] { return problemRow("absente.png") >= 0; }, 20000)) << rows(kIdProblems);
+    const int row = problemRow("absente.png");
+    EXPECT_EQ(cell(kIdProblems, row, 1), "4");
+    SetFocus(item(kIdTitle));
+    activateProblem(row);
+    EXPECT_EQ(studioSelectedQuestion(window_), 1);
+    EXPECT_EQ(GetFocus(), item(kIdPicture));
+    // Building is refused as long as the file is missing.
+    {
+        BoxAnswerer boxes(IDOK);
+        command(kCmdTry);
+        EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty() && !studioBusy(window_); }));
+        EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
+    }
+    // Once the file is there, trying at once works and the problem goes.
+    CopyFileW(wide(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/images/allemagne.png").c_str(),
+              wide(work_ + "\\absente.png").c_str(), FALSE);
+    command(kCmdTry);
+    ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0; })) << text(kIdStatus);
+    EXPECT_EQ(problemRow("absente.png"), -1);
+    HWND player = nullptr;
+    waitUntil([&] { return (player = FindWindowW(L"Vexal", L"Images")) != nullptr; });
+    ASSERT_NE(player, nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(player, &pid);
+    PostMessageW(player, WM_CLOSE, 0, 0);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process) {
+        WaitForSingleObject(process, kPatience);
+        CloseHandle(process);
+    }
+}
+
+TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
+    const std::string source = work_ + "\\fige.quiz";
+    const std::string bytes = "titre: Fig\xC3\xA9\nquestion: Q\nanswer: R\n";
+    writeBytes(source, bytes);
+    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_READONLY);
+    open(source);
+    EXPECT_NE(text(kIdStatus).find("lecture seule"), std::string::npos) << text(kIdStatus);
+    type(kIdTitle, "Autre");
+    {
+        BoxAnswerer boxes(IDOK);
+        command(kCmdSave);
+        EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }, 5000));
+        EXPECT_NE(boxes.all().find("lecture seule"), std::string::npos) << boxes.all();
+    }
+    EXPECT_EQ(readBytes(source), bytes);
+    EXPECT_TRUE(studioModified(window_));
+    // Closing asks; "Annuler" keeps the window and the edit.
+    {
+        BoxAnswerer boxes(IDCANCEL);
+        SendMessageW(window_, WM_CLOSE, 0, 0);
+        pumpMessages();
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_EQ(text(kIdTitle), "Autre");
+    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
+    open("");
+    command(kCmdNewText);
+    EXPECT_FALSE(IsWindowEnabled(item(kIdPicture)));
+    EXPECT_FALSE(IsWindowEnabled(item(kIdLabel1)));
+    choose(kIdKind, 1);  // image
+    EXPECT_TRUE(IsWindowEnabled(item(kIdPicture)));
+    EXPECT_TRUE(IsWindowEnabled(item(kIdLabel1)));
+    EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
+    EXPECT_GE(problemRow("has no picture"), 0);
+    {
+        BoxAnswerer boxes(IDOK);  // the colour chooser, taken as it opens
+        click(kIdColour);
+    }
+    EXPECT_NE(quizDocumentText(*studioDocument(window_)).find("fond: #5A5F96\r\n"), std::string::npos)
+        << quizDocumentText(*studioDocument(window_));
+}
+
+// A file dropped as Explorer drops it: a DROPFILES block naming it, and the point of the drop.
+void dropFile(HWND window, HWND on, const std::string& path) {
+    RECT r;
+    GetWindowRect(on, &r);
+    POINT at = {r.left + 3, r.top + 3};
+    ScreenToClient(window, &at);
+    std::wstring name = wide(path);
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t));
+    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = at;
+    drop->fWide = TRUE;
+    memcpy(drop + 1, name.c_str(), name.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    pumpMessages();
+}
+
+TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    dropFile(window_, item(kIdAnswerPicture), work_ + "\\drapeaux\\images\\suede.png");
+    EXPECT_EQ(text(kIdAnswerPicture), "images/suede.png");  // named from the source's folder
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 1, DocField::AnswerPicture), "images/suede.png");
+    dropFile(window_, item(kIdQuestionList), work_ + "\\drapeaux\\images\\japon.jpg");
+    EXPECT_EQ(text(kIdPicture), "images/japon.jpg");  // on the window: the question's picture
+    // A source dropped on the window opens, once the changes are dealt with.
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    {
+        BoxAnswerer boxes(IDNO);  // do not save
+        dropFile(window_, item(kIdTitle), work_ + "\\capitales\\capitales.quiz");
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
+    EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Text);
+}
+
+TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    CreateDirectoryW(wide(work_ + "\\ailleurs").c_str(), nullptr);
+    nextSavePath = wide(work_ + "\\ailleurs\\copie.quiz");
+    command(kCmdSaveAs);
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
+    EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
+    EXPECT_NE(readBytes(work_ + "\\ailleurs\\copie.quiz").find("image: " + work_ + "\\drapeaux\\images\\france.jpg"),
+              std::string::npos);
+    EXPECT_EQ(readBytes(work_ + "\\drapeaux\\drapeaux.quiz"), readBytes(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/drapeaux.quiz"));
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
+    // Names written as absolute ones stay as they are.
+    nextSavePath = wide(work_ + "\\drapeaux\\retour.quiz");
+    command(kCmdSaveAs);
+    EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
+}
+
+// A bitmap's size and 32-bit pixels.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> bits;
+};
+
+Pixels pixelsOf(HBITMAP bitmap) {
+    Pixels p;
+    BITMAP info;
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return p;
+    p.width = info.bmWidth;
+    p.height = info.bmHeight;
+    p.bits.resize(static_cast<size_t>(p.width) * p.height);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.width;
+    bi.bmiHeader.biHeight = -p.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, static_cast<UINT>(p.height), p.bits.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+TEST_F(Studio, PicturesArePreviewedAsThePlayerFitsThemAndBrowsedFor) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open("");
+    command(kCmdNewImage);
+    const std::string picture = work_ + "\\drapeaux\\images\\france.jpg";
+    nextOpenPath = wide(picture);
+    click(kIdBrowsePicture);
+    EXPECT_EQ(text(kIdPicture), picture);  // a quiz not saved yet names it in full
+    const std::string bytes = readBytes(picture);
+    HBITMAP theirs = fitBitmap(loadPicture(bytes.data(), bytes.size()), 260, 260);
+    const Pixels want = pixelsOf(theirs);
+    DeleteObject(theirs);
+    const Pixels have =
+        pixelsOf(reinterpret_cast<HBITMAP>(SendMessageW(item(kIdPreview), STM_GETIMAGE, IMAGE_BITMAP, 0)));
+    ASSERT_GT(want.width, 0);
+    EXPECT_EQ(have.width, want.width);
+    EXPECT_EQ(have.height, want.height);
+    EXPECT_TRUE(have.bits == want.bits) << "the preview differs from the player's picture";
+    // The list's thumbnail comes in shortly after.
+    LVITEMW it = {};
+    it.mask = LVIF_IMAGE;
+    EXPECT_TRUE(waitUntil([&] {
+        it.iImage = -1;
+        SendMessageW(item(kIdQuestionList), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        return it.iImage >= 0;
+    }, 10000));
+}
+
+TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    const std::string exe = work_ + "\\drapeaux.exe";
+    ASSERT_EQ(runPack("build \"" + work_ + "\\drapeaux\\drapeaux.quiz\" -o \"" + exe + "\""), 0u);
+    open("");
+    nextOpenPath = wide(exe);
+    command(kCmdOpen);
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\drapeaux (2)\\drapeaux.quiz")
+        << "the folder drapeaux exists already";
+    EXPECT_EQ(text(kIdTitle), "Drapeaux du monde");
+    EXPECT_EQ(rows(kIdQuestionList), 6);
+    EXPECT_EQ(text(kIdPicture), "question01.jpg");
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
+}
+
+TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {
+    // The common item dialog is there (Wine 8 has it too); GetOpenFileNameW stands in where it is not.
+    IFileOpenDialog* dialog = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                           reinterpret_cast<void**>(&dialog))));
+    dialog->Release();
+    open("");
+    const std::string before = quizDocumentText(*studioDocument(window_));
+    studioDialogs = systemDialogs;
+    {
+        BoxAnswerer boxes(IDCANCEL);
+        command(kCmdOpen);
+        EXPECT_EQ(boxes.texts().size(), 1u) << "the open dialog was never shown";
+    }
+    studioDialogs = {answerOpen, answerSave};
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
+    EXPECT_TRUE(studioPath(window_).empty());
+}
+
+TEST_F(Studio, ANewDpiScalesTheLayoutAndTheFont) {
+    open("");
+    SetWindowPos(window_, nullptr, 0, 0, 820, 600, SWP_NOZORDER);  // room on the test's screen to grow by half
+    pumpMessages();
+    RECT before;
+    GetWindowRect(item(kIdTitle), &before);
+    RECT suggested;
+    GetWindowRect(window_, &suggested);
+    suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
+    suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+    SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    pumpMessages();
+    RECT after, window;
+    GetWindowRect(item(kIdTitle), &after);
+    GetWindowRect(window_, &window);
+    EXPECT_EQ(window.right - window.left, suggested.right - suggested.left) << "the suggested rectangle is taken";
+    EXPECT_EQ(after.bottom - after.top, (before.bottom - before.top) * 3 / 2);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(item(kIdTitle), WM_GETFONT, 0, 0));
+    LOGFONTW lf = {};
+    GetObjectW(font, sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(9, 144, 72));
+}
+
+// A key pressed in `focus`, through what the Studio's message loop does with it.
+void press(HWND window, HWND focus, UINT key, bool ctrl = false, bool shift = false, bool alt = false) {
+    static HACCEL keys = studioAccelerators();
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_CONTROL] = state[VK_LCONTROL] = ctrl ? 0x80 : 0;
+    state[VK_SHIFT] = state[VK_LSHIFT] = shift ? 0x80 : 0;
+    state[VK_MENU] = state[VK_LMENU] = alt ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG msg = {};
+    msg.hwnd = focus;
+    msg.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = key;
+    msg.lParam = 1 | (alt ? 1 << 29 : 0);
+    if (!studioTranslateMessage(window, keys, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
+    SetKeyboardState(state);
+    pumpMessages();
+}
+
+TEST_F(Studio, TheKeyboardAloneSavesOpensTriesMovesAndTabsThroughTheFields) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    const std::string source = work_ + "\\capitales\\capitales.quiz";
+    open(source);
+    SetForegroundWindow(window_);
+    SetFocus(item(kIdTitle));
+    press(window_, item(kIdTitle), VK_TAB);
+    EXPECT_EQ(GetFocus(), item(kIdAuthor));
+    press(window_, item(kIdAuthor), VK_TAB);
+    EXPECT_EQ(GetFocus(), item(kIdExplanation));
+    press(window_, item(kIdExplanation), VK_TAB, false, true);
+    EXPECT_EQ(GetFocus(), item(kIdAuthor));
+
+    type(kIdAuthor, "Au clavier");
+    press(window_, item(kIdAuthor), 'S', true);
+    EXPECT_FALSE(studioModified(window_));
+    EXPECT_NE(readBytes(source).find("auteur: Au clavier"), std::string::npos);
+
+    const std::string first = text(kIdAnswer1);
+    press(window_, item(kIdQuestionList), VK_DOWN, false, false, true);  // Alt+Down
+    EXPECT_EQ(studioSelectedQuestion(window_), 2);
+    EXPECT_EQ(cell(kIdQuestionList, 1, 1), first);
+
+    type(kIdAnswer1, "");  // an error: F5 is refused and says so
+    {
+        BoxAnswerer boxes(IDOK);
+        press(window_, item(kIdAnswer1), VK_F5);
+        EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }, 5000));
+        EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
+    }
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/mots", work_ + "\\mots");
+    nextOpenPath = wide(work_ + "\\mots\\mots.quiz");
+    {
+        BoxAnswerer boxes(IDNO);  // the changes are not kept
+        press(window_, item(kIdAnswer1), 'O', true);
+    }
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\mots\\mots.quiz");
+}
+
+TEST_F(Studio, TheLayoutFollowsTheWindowSize) {
+    open("");
+    for (SIZE size : {SIZE{900, 650}, SIZE{1500, 1000}}) {
+        SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+        pumpMessages();
+        RECT client;
+        GetClientRect(window_, &client);
+        auto place = [&](int id) {
+            RECT r;
+            GetWindowRect(item(id), &r);
+            MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        for (int id : {kIdTitle, kIdQuestionList, kIdMoveDown, kIdPrompt, kIdBrowseMedia, kIdProblems}) {
+            RECT r = place(id);
+            EXPECT_GE(r.left, 0) << id;
+            EXPECT_LE(r.right, client.right) << id;
+            EXPECT_LE(r.bottom, client.bottom) << id;
+        }
+        EXPECT_LT(place(kIdQuestionList).right, place(kIdPrompt).left);
+        EXPECT_LT(place(kIdMoveDown).bottom, place(kIdProblems).top);
+        EXPECT_EQ(place(kIdProblems).right, client.right - (place(kIdProblems).left - client.left));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The quiz source as an editable document: its lines kept byte for byte, with
+// the fields of the header and of each question mapped to the line that gives
+// them. Editing a field rewrites or inserts that one line, so comments, blank
+// lines, spellings of field names and line ends elsewhere stay as written, and
+// an unchanged document writes back the bytes it was read from.
+//
+// The mapping comes from the source reader itself (parseQuizSource): after
+// every change the document is read again, which also refreshes its problems.
+// Portable; the Studio's windows edit it and nothing here knows of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quiz_source.h"
+
+enum class DocField {
+    // header
+    Title, Author, Explanation, Kind, Reveal, Background, Label1, Label2,
+    // questions
+    Prompt, Answer1, Answer2, QuestionExplanation, Code, Picture, AnswerPicture, Media,
+};
+
+struct DocLine {
+    std::string text;    // the line's bytes without its end
+    std::string ending;  // "\r\n", "\n", or "" for a last line without one
+};
+
+// First and last line (from 1) of a question: its first field and its last
+// line that is neither blank nor a comment.
+struct QuestionSpan {
+    int first = 0;
+    int last = 0;
+};
+
+struct QuizDocument {
+    std::string fileName;  // names the source in messages
+    std::string bom;       // a leading UTF-8 byte order mark, kept as it was
+    std::vector<DocLine> lines;
+    std::string newLine = "\r\n";  // given to added lines: the file's own line end
+    // Derived from the lines by refreshQuizDocument:
+    QuizSource source;
+    std::vector<SourceMessage> errors, warnings;
+    int backgroundLine = 0;  // the background colour's line, 0 when not given
+    std::vector<QuestionSpan> spans;
+};
+
+// Splits `bytes` into lines and reads them. Any bytes are taken (a line that is
+// not UTF-8 is kept as it is and reported).
+void loadQuizDocument(const std::string& fileName, const std::string& bytes, QuizDocument* doc);
+// A fresh document of one kind: a title, the kind, and one empty question.
+void newQuizDocument(const std::string& fileName, QuizKind kind, QuizDocument* doc);
+// The document's bytes as they are to be saved.
+std::string quizDocumentText(const QuizDocument& doc);
+// Reads the lines again: source, problems, mapping.
+void refreshQuizDocument(QuizDocument* doc);
+
+int questionCount(const QuizDocument& doc);
+// The line (from 1) giving `field` of question `question` (from 1; 0 for the
+// header fields), or 0 when the source does not give it.
+int fieldLine(const QuizDocument& doc, int question, DocField field);
+// The value as written on its line (UTF-8 as it stands, spaces around dropped),
+// "" when the field is not given.
+std::string fieldValue(const QuizDocument& doc, int question, DocField field);
+// Sets a field to `utf8` (a value on one line): rewrites its line, keeping the
+// field name as written, or adds a line with the French name. An empty value
+// drops the line of an optional field (author, labels, code, files, second
+// answer, background); other fields keep their line with an empty value.
+// False when `question` does not exist, the value holds a line break, or a
+// header field is asked of a question.
+bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8);
+
+// The question and field that line `line` gives, for pointing at a problem.
+// False when the line gives none of them.
+bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* field);
+// The question (from 1) whose lines hold `line`, 0 when none (header, or before
+// the first question).
+int questionAtLine(const QuizDocument& doc, int line);
+
+// Question editing. Each returns false (document unchanged) when the numbers
+// are out of range or the quiz already holds kMaxQuestions questions.
+// addQuestion appends an empty question of the quiz's kind, with a second
+// answer and an explanation where the quiz needs them; its number in `added`.
+bool addQuestion(QuizDocument* doc, int* added);
+// A copy of question `n` directly after it.
+bool duplicateQuestion(QuizDocument* doc, int n);
+bool deleteQuestion(QuizDocument* doc, int n);
+// Exchanges question `n` with its neighbour `n + delta` (delta -1 or +1).
+bool moveQuestion(QuizDocument* doc, int n, int delta);

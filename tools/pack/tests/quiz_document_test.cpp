@@ -1,0 +1,235 @@
+// The editable quiz document: byte-exact round trip, field edits that leave every other line alone, question add/duplicate/delete/move, and damaged sources kept whole.
+#include "quiz_document.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string readSample(const char* relative) {
+    std::ifstream in(std::string(VEXAL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+QuizDocument load(const std::string& text) {
+    QuizDocument doc;
+    loadQuizDocument("t.quiz", text, &doc);
+    return doc;
+}
+
+std::string answersOf(const QuizDocument& doc) {
+    std::string out;
+    for (const SourceQuestion& q : doc.source.questions) out += q.answers[0].value + ";";
+    return out;
+}
+
+TEST(QuizDocument, UnchangedDocumentWritesTheBytesItWasReadFrom) {
+    const std::string cases[] = {
+        readSample("examples/capitales/capitales.quiz"),
+        readSample("examples/drapeaux/drapeaux.quiz"),
+        readSample("examples/mots/mots.quiz"),
+        readSample("examples/formes/formes.quiz"),
+        "",
+        "\n",
+        "\xEF\xBB\xBFtitre: A\r\n\r\nquestion: q\r\nr\xC3\xA9ponse: r",  // BOM, CR LF, no end on the last line
+        "titre: A\n# note\r\n\n\nquestion: q\nreponse: r\n\n\n",          // mixed ends, trailing blanks
+        "titre: \xFF\xFE bad\nquestion:q\nanswer: \x80\n",                 // not UTF-8
+        "\xFF\xFEt\0i\0",                                                  // UTF-16
+        "no colon here\n\r\r\n  \t \n",
+    };
+    for (const std::string& text : cases) {
+        QuizDocument doc = load(text);
+        EXPECT_EQ(quizDocumentText(doc), text) << "have the bytes above, want those read";
+    }
+    EXPECT_EQ(questionCount(load(cases[0])), 12);
+}
+
+const char kSource[] =
+    "# Capitales\r\n"
+    "titre:   Capitales  \r\n"
+    "Auteur: Mme Durand\r\n"
+    "couleur: 1, 2, 3\r\n"
+    "\r\n"
+    "# la France\r\n"
+    "question: Tour Eiffel\r\n"
+    "  Réponse : Paris\r\n"
+    "code: A\r\n"
+    "\r\n"
+    "question: Colisée\r\n"
+    "# Rome, sans accent\r\n"
+    "answer: Rome\r\n";
+
+TEST(QuizDocument, EditingAFieldRewritesOnlyItsLine) {
+    struct Case {
+        int question;
+        DocField field;
+        const char* value;
+        const char* from;  // the text replaced in kSource
+        const char* to;
+    } cases[] = {
+        {0, DocField::Title, "Villes", "titre:   Capitales  \r\n", "titre:   Villes\r\n"},
+        {1, DocField::Answer1, "Lutèce", "  Réponse : Paris\r\n", "  Réponse : Lutèce\r\n"},
+        {0, DocField::Background, "#102030", "couleur: 1, 2, 3\r\n", "couleur: #102030\r\n"},
+        {0, DocField::Author, "", "Auteur: Mme Durand\r\n", ""},  // optional: the line goes
+        {1, DocField::Code, "", "code: A\r\n", ""},
+        {0, DocField::Kind, "image", "couleur: 1, 2, 3\r\n", "couleur: 1, 2, 3\r\ntype: image\r\n"},
+        {0, DocField::Explanation, "Pays", "couleur: 1, 2, 3\r\n", "couleur: 1, 2, 3\r\nexplication: Pays\r\n"},
+        {2, DocField::Code, "B", "answer: Rome\r\n", "answer: Rome\r\ncode: B\r\n"},
+        {1, DocField::Answer2, "France", "  Réponse : Paris\r\n", "  Réponse : Paris\r\nréponse: France\r\n"},
+        {2, DocField::QuestionExplanation, "", "answer: Rome\r\n", "answer: Rome\r\nexplication:\r\n"},
+        {1, DocField::Prompt, "", "question: Tour Eiffel\r\n", "question:\r\n"},  // required: kept, empty
+    };
+    for (const Case& c : cases) {
+        QuizDocument doc = load(kSource);
+        ASSERT_TRUE(setFieldValue(&doc, c.question, c.field, c.value)) << c.value;
+        std::string want = kSource;
+        want.replace(want.find(c.from), std::string(c.from).size(), c.to);
+        EXPECT_EQ(quizDocumentText(doc), want) << "setting \"" << c.value << "\"";
+        if (c.field != DocField::Kind) EXPECT_EQ(fieldValue(doc, c.question, c.field), c.value);
+    }
+    QuizDocument doc = load(kSource);
+    EXPECT_FALSE(setFieldValue(&doc, 3, DocField::Code, "x"));   // no such question
+    EXPECT_FALSE(setFieldValue(&doc, 1, DocField::Title, "x"));  // a header field
+    EXPECT_FALSE(setFieldValue(&doc, 1, DocField::Code, "a\nb"));
+    EXPECT_EQ(quizDocumentText(doc), kSource);
+}
+
+TEST(QuizDocument, FieldsAreMappedToTheirLines) {
+    QuizDocument doc = load(kSource);
+    EXPECT_EQ(fieldValue(doc, 0, DocField::Title), "Capitales");
+    EXPECT_EQ(fieldLine(doc, 0, DocField::Background), 4);
+    EXPECT_EQ(fieldValue(doc, 2, DocField::Answer1), "Rome");
+    EXPECT_EQ(fieldLine(doc, 2, DocField::Answer1), 13);
+    int q = -1;
+    DocField f = DocField::Title;
+    ASSERT_TRUE(fieldAtLine(doc, 8, &q, &f));
+    EXPECT_EQ(q, 1);
+    EXPECT_EQ(f, DocField::Answer1);
+    EXPECT_FALSE(fieldAtLine(doc, 12, &q, &f));  // a comment
+    EXPECT_EQ(questionAtLine(doc, 12), 2);
+    EXPECT_EQ(questionAtLine(doc, 3), 0);
+}
+
+TEST(QuizDocument, QuestionsAreAddedDuplicatedDeletedAndMoved) {
+    QuizDocument doc = load(kSource);
+    ASSERT_TRUE(moveQuestion(&doc, 2, -1));
+    EXPECT_EQ(answersOf(doc), "Rome;Paris;");
+    EXPECT_EQ(quizDocumentText(doc),
+              "# Capitales\r\ntitre:   Capitales  \r\nAuteur: Mme Durand\r\ncouleur: 1, 2, 3\r\n\r\n# la France\r\n"
+              "question: Colisée\r\n# Rome, sans accent\r\nanswer: Rome\r\n\r\n"
+              "question: Tour Eiffel\r\n  Réponse : Paris\r\ncode: A\r\n");
+    ASSERT_TRUE(moveQuestion(&doc, 1, 1));
+    EXPECT_EQ(quizDocumentText(doc), kSource);
+    EXPECT_FALSE(moveQuestion(&doc, 1, -1));
+    EXPECT_FALSE(moveQuestion(&doc, 2, 1));
+
+    ASSERT_TRUE(duplicateQuestion(&doc, 1));
+    EXPECT_EQ(answersOf(doc), "Paris;Paris;Rome;");
+    ASSERT_TRUE(deleteQuestion(&doc, 2));
+    EXPECT_EQ(quizDocumentText(doc), kSource);
+
+    int added = 0;
+    ASSERT_TRUE(addQuestion(&doc, &added));
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(quizDocumentText(doc), std::string(kSource) + "\r\nquestion:\r\nréponse:\r\n");
+    ASSERT_TRUE(setFieldValue(&doc, 3, DocField::Prompt, "Big Ben"));
+    ASSERT_TRUE(setFieldValue(&doc, 3, DocField::Answer1, "Londres"));
+    EXPECT_EQ(answersOf(doc), "Paris;Rome;Londres;");
+    EXPECT_TRUE(doc.errors.empty()) << doc.errors[0].text;
+    ASSERT_TRUE(deleteQuestion(&doc, 3));
+    EXPECT_EQ(quizDocumentText(doc), kSource);
+    ASSERT_TRUE(deleteQuestion(&doc, 1));
+    EXPECT_EQ(answersOf(doc), "Rome;");
+    EXPECT_FALSE(deleteQuestion(&doc, 2));
+}
+
+TEST(QuizDocument, QuestionsWithoutBlankLinesBetweenStayApartWhenMoved) {
+    // The second question starts at its "question:" line; moved first it needs a blank line after it.
+    QuizDocument doc = load("titre: T\nquestion: a\nanswer: 1\nquestion: b\nanswer: 2");
+    ASSERT_EQ(questionCount(doc), 2);
+    ASSERT_TRUE(moveQuestion(&doc, 2, -1));
+    EXPECT_EQ(quizDocumentText(doc), "titre: T\nquestion: b\nanswer: 2\n\nquestion: a\nanswer: 1");
+    EXPECT_EQ(answersOf(doc), "2;1;");
+    ASSERT_TRUE(duplicateQuestion(&doc, 2));
+    EXPECT_EQ(quizDocumentText(doc), "titre: T\nquestion: b\nanswer: 2\n\nquestion: a\nanswer: 1\n\nquestion: a\nanswer: 1");
+}
+
+TEST(QuizDocument, NewQuizOfEachKindAsksForWhatItNeeds) {
+    struct Case {
+        QuizKind kind;
+        const char* text;
+    } cases[] = {
+        {QuizKind::Text, "titre: Nouveau quiz\r\ntype: texte\r\n\r\nquestion:\r\nréponse:\r\n"},
+        {QuizKind::Image, "titre: Nouveau quiz\r\ntype: image\r\n\r\nimage:\r\nréponse:\r\n"},
+        {QuizKind::Video, "titre: Nouveau quiz\r\ntype: vidéo\r\n\r\nmédia:\r\nréponse:\r\n"},
+    };
+    for (const Case& c : cases) {
+        QuizDocument doc;
+        newQuizDocument("n.quiz", c.kind, &doc);
+        EXPECT_EQ(quizDocumentText(doc), c.text);
+        EXPECT_EQ(doc.source.kind, c.kind);
+        EXPECT_FALSE(doc.errors.empty());  // an empty answer at least
+    }
+}
+
+TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
+    const std::string text = "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: r\nvolume: 3\n";
+    QuizDocument doc = load(text);
+    std::string lines;
+    for (const SourceMessage& m : doc.errors) lines += std::to_string(m.line) + " ";
+    EXPECT_EQ(lines, "1 4 0 ");  // not UTF-8, unknown field, and so no title
+    // Editing another field leaves the damaged line as it was.
+    ASSERT_TRUE(setFieldValue(&doc, 1, DocField::Answer1, "s"));
+    EXPECT_EQ(quizDocumentText(doc), "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: s\nvolume: 3\n");
+}
+
+// Every field of every question of every sample, set and set back: the value
+// reads back, no other field moves, and setting it back gives the file's bytes.
+TEST(QuizDocument, EditsOfEverySampleFieldAreUndoneBySettingTheOldValueBack) {
+    const DocField fields[] = {DocField::Prompt, DocField::Answer1, DocField::Answer2, DocField::QuestionExplanation,
+                               DocField::Code, DocField::Picture, DocField::AnswerPicture, DocField::Media};
+    for (const char* sample : {"examples/capitales/capitales.quiz", "examples/drapeaux/drapeaux.quiz",
+                               "examples/mots/mots.quiz", "examples/formes/formes.quiz"}) {
+        const std::string original = readSample(sample);
+        const QuizDocument base = load(original);
+        const int count = questionCount(base);
+        for (int q = 1; q <= count; ++q) {
+            for (DocField f : fields) {
+                const std::string old = fieldValue(base, q, f);
+                const bool present = fieldLine(base, q, f) > 0;
+                const bool droppable = f != DocField::Prompt && f != DocField::Answer1 && f != DocField::QuestionExplanation;
+                QuizDocument doc = base;
+                ASSERT_TRUE(setFieldValue(&doc, q, f, "nouveau"));
+                ASSERT_EQ(questionCount(doc), count) << sample << " q" << q;
+                EXPECT_EQ(fieldValue(doc, q, f), "nouveau") << sample << " q" << q;
+                for (int other = 1; other <= count; ++other) {
+                    for (DocField g : fields) {
+                        if (other == q && g == f) continue;
+                        EXPECT_EQ(fieldValue(doc, other, g), fieldValue(base, other, g))
+                            << sample << ": editing q" << q << " moved q" << other;
+                    }
+                }
+                if (!present && !droppable) continue;
+                ASSERT_TRUE(setFieldValue(&doc, q, f, old));
+                EXPECT_EQ(quizDocumentText(doc), original) << sample << " q" << q << " set back to \"" << old << "\"";
+            }
+        }
+    }
+}
+
+TEST(QuizDocument, NoMoreThanTheLargestQuizIsMade) {
+    QuizDocument doc;
+    newQuizDocument("n.quiz", QuizKind::Text, &doc);
+    int added = 0;
+    while (questionCount(doc) < kMaxQuestions) ASSERT_TRUE(addQuestion(&doc, &added));
+    EXPECT_FALSE(addQuestion(&doc, &added));
+    EXPECT_FALSE(duplicateQuestion(&doc, 1));
+    EXPECT_EQ(questionCount(doc), kMaxQuestions);
+}
+
+}  // namespace

@@ -1,0 +1,483 @@
+// The Studio's main window: controls, layout from the client size and the
+// window's DPI, and the window procedure.
+#include "studio_window_win.h"
+
+#include <shellapi.h>
+
+#include "studio_state_win.h"
+
+const wchar_t kStudioClass[] = L"VexalStudio";
+
+namespace {
+
+// Sizes in pixels at 96 DPI, scaled by the window's DPI.
+constexpr int kMargin = 8;
+constexpr int kRow = 24;
+constexpr int kGap = 4;
+constexpr int kLabelWidth = 96;
+constexpr int kButtonWidth = 96;
+
+int scaled(const StudioState* s, int pixels) { return MulDiv(pixels, s->dpi, 96); }
+
+// GetDpiForWindow exists from Windows 10 1607; before it the system DPI serves.
+int windowDpi(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static GetDpiForWindowFn get =
+        reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    UINT dpi = get ? get(window) : 0;
+    if (dpi == 0) {
+        HDC dc = GetDC(nullptr);
+        dpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSX));
+        ReleaseDC(nullptr, dc);
+    }
+    return dpi ? static_cast<int>(dpi) : 96;
+}
+
+HWND control(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+HWND makeControl(StudioState* s, const wchar_t* cls, const wchar_t* text, DWORD style, int id, DWORD exStyle = 0) {
+    HWND c = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, s->window,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    return c;
+}
+
+HWND makeLabel(StudioState* s, const wchar_t* text) {
+    HWND l = makeControl(s, L"Static", text, SS_LEFT | SS_CENTERIMAGE, -1);
+    s->labels.push_back(l);
+    return l;
+}
+
+void makeEdit(StudioState* s, const wchar_t* label, int id) {
+    makeLabel(s, label);
+    makeControl(s, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, id, WS_EX_CLIENTEDGE);
+    SendMessageW(control(s->window, id), EM_LIMITTEXT, 1024, 0);
+}
+
+void addColumn(HWND list, int index, const wchar_t* title, int width) {
+    LVCOLUMNW column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(title);
+    column.cx = width;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+}
+
+void makeCombo(StudioState* s, const wchar_t* label, int id, const wchar_t* const* items, int count) {
+    makeLabel(s, label);
+    HWND combo = makeControl(s, L"ComboBox", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, id);
+    for (int i = 0; i < count; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
+}
+
+const wchar_t* const kKindItems[] = {L"texte", L"image", L"audio", L"vid\u00e9o"};
+const wchar_t* const kRevealItems[] = {
+    L"rien : aucune r\u00e9v\u00e9lation",
+    L"image : l'image r\u00e9ponse remplace l'image",
+    L"explication : l'explication appara\u00eet",
+    L"explication et image : les deux",
+    L"\u00e0 la fin : toutes les explications quand tout est trouv\u00e9",
+};
+
+void createControls(StudioState* s) {
+    makeControl(s, L"Button", L"&Essayer (F5)", WS_TABSTOP | BS_PUSHBUTTON, kIdTry);
+    makeControl(s, L"Button", L"C&r\u00e9er le quiz\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBuild);
+    HWND progress = makeControl(s, PROGRESS_CLASSW, L"", PBS_MARQUEE, kIdProgress);
+    ShowWindow(progress, SW_HIDE);
+    makeControl(s, L"Static", L"", SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS, kIdStatus);
+
+    makeEdit(s, L"&Titre", kIdTitle);
+    makeEdit(s, L"A&uteur", kIdAuthor);
+    makeEdit(s, L"E&xplication", kIdExplanation);
+    makeCombo(s, L"T&ype", kIdKind, kKindItems, 4);
+    makeCombo(s, L"R\u00e9&v\u00e9lation", kIdReveal, kRevealItems, 5);
+    makeLabel(s, L"Fond");
+    makeControl(s, L"Button", L"&Couleur\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdColour);
+    makeControl(s, L"Static", L"", SS_SUNKEN | SS_OWNERDRAW, kIdColourSwatch);
+    makeEdit(s, L"Li&bell\u00e9 1", kIdLabel1);
+    makeEdit(s, L"Libell\u00e9 &2", kIdLabel2);
+
+    HWND list = makeControl(s, WC_LISTVIEWW, L"",
+                            WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                            kIdQuestionList);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    addColumn(list, 0, L"N\u00b0", 60);
+    addColumn(list, 1, L"R\u00e9ponse(s)", 150);
+    addColumn(list, 2, L"Question", 200);
+    addColumn(list, 3, L"Probl\u00e8me", 70);
+    s->thumbnails = ImageList_Create(kThumbnailSize, kThumbnailSize, ILC_COLOR32, 8, 8);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(s->thumbnails));
+    makeControl(s, L"Button", L"&Ajouter", WS_TABSTOP | BS_PUSHBUTTON, kIdAddQuestion);
+    makeControl(s, L"Button", L"Dupliquer", WS_TABSTOP | BS_PUSHBUTTON, kIdDuplicateQuestion);
+    makeControl(s, L"Button", L"Supprimer", WS_TABSTOP | BS_PUSHBUTTON, kIdDeleteQuestion);
+    makeControl(s, L"Button", L"&Monter", WS_TABSTOP | BS_PUSHBUTTON, kIdMoveUp);
+    makeControl(s, L"Button", L"Descendre", WS_TABSTOP | BS_PUSHBUTTON, kIdMoveDown);
+
+    makeEdit(s, L"&Question", kIdPrompt);
+    makeEdit(s, L"R\u00e9ponse &1", kIdAnswer1);
+    makeEdit(s, L"R\u00e9ponse &2", kIdAnswer2);
+    makeEdit(s, L"Ex&plication", kIdQuestionExplanation);
+    makeEdit(s, L"C&ode", kIdCode);
+    makeEdit(s, L"&Image", kIdPicture);
+    makeControl(s, L"Button", L"Parcourir\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBrowsePicture);
+    makeEdit(s, L"Image r\u00e9po&nse", kIdAnswerPicture);
+    makeControl(s, L"Button", L"Parcourir\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBrowseAnswerPicture);
+    makeEdit(s, L"M\u00e9&dia", kIdMedia);
+    makeControl(s, L"Button", L"Parcourir\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBrowseMedia);
+    makeControl(s, L"Button", L"&Lire", WS_TABSTOP | BS_PUSHBUTTON, kIdPlayMedia);
+    makeControl(s, L"Static", L"", SS_BITMAP | SS_CENTERIMAGE | SS_SUNKEN, kIdPreview);
+
+    HWND problems = makeControl(s, WC_LISTVIEWW, L"",
+                                WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdProblems);
+    SendMessageW(problems, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    addColumn(problems, 0, L"", 90);
+    addColumn(problems, 1, L"Ligne", 50);
+    addColumn(problems, 2, L"Champ", 110);
+    addColumn(problems, 3, L"Probl\u00e8me", 600);
+}
+
+void applyFont(StudioState* s) {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    LOGFONTW lf = metrics.lfMessageFont;
+    lf.lfHeight = -MulDiv(9, s->dpi, 72);
+    HFONT font = CreateFontIndirectW(&lf);
+    for (HWND c = GetWindow(s->window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    if (s->font) DeleteObject(s->font);
+    s->font = font;
+}
+
+// Places a caption and its field on one row; returns the row's bottom.
+void placeRow(StudioState* s, HWND label, HWND field, int x, int y, int width, int fieldWidth = -1) {
+    const int lw = scaled(s, kLabelWidth), h = scaled(s, kRow);
+    MoveWindow(label, x, y, lw, h, TRUE);
+    int w = fieldWidth >= 0 ? fieldWidth : width - lw;
+    MoveWindow(field, x + lw, y, w > 0 ? w : 1, h, TRUE);
+}
+
+// One layout for every size and DPI: the top row of commands, the header form
+// and the question list on the left, the question form and its picture on the
+// right, the problems along the bottom.
+void layoutStudio(StudioState* s) {
+    RECT client;
+    GetClientRect(s->window, &client);
+    const int width = client.right, height = client.bottom;
+    const int m = scaled(s, kMargin), row = scaled(s, kRow), gap = scaled(s, kGap), bw = scaled(s, kButtonWidth);
+    const int step = row + gap;
+    HWND w = s->window;
+
+    MoveWindow(control(w, kIdTry), m, m, bw + scaled(s, 20), row, TRUE);
+    MoveWindow(control(w, kIdBuild), m + bw + scaled(s, 20) + gap, m, bw + scaled(s, 20), row, TRUE);
+    const int statusX = m + 2 * (bw + scaled(s, 20) + gap);
+    MoveWindow(control(w, kIdProgress), statusX, m + row / 4, scaled(s, 120), row / 2, TRUE);
+    MoveWindow(control(w, kIdStatus), statusX + scaled(s, 128), m, width - statusX - scaled(s, 128) - m, row, TRUE);
+
+    const int top = m + row + m;
+    int problemsHeight = height / 5;
+    if (problemsHeight < scaled(s, 80)) problemsHeight = scaled(s, 80);
+    const int bottom = height - m - problemsHeight - m;
+    MoveWindow(control(w, kIdProblems), m, height - m - problemsHeight, width - 2 * m, problemsHeight, TRUE);
+
+    const int leftWidth = (width - 3 * m) * 45 / 100;
+    const int rightX = m + leftWidth + m, rightWidth = width - rightX - m;
+
+    // Captions were created in the order of their fields.
+    size_t label = 0;
+    auto nextLabel = [&]() { return label < s->labels.size() ? s->labels[label++] : nullptr; };
+    int y = top;
+    for (int id : {kIdTitle, kIdAuthor, kIdExplanation, kIdKind, kIdReveal}) {
+        placeRow(s, nextLabel(), control(w, id), m, y, leftWidth);
+        y += step;
+    }
+    HWND fondLabel = nextLabel();
+    MoveWindow(fondLabel, m, y, scaled(s, kLabelWidth), row, TRUE);
+    MoveWindow(control(w, kIdColour), m + scaled(s, kLabelWidth), y, bw, row, TRUE);
+    MoveWindow(control(w, kIdColourSwatch), m + scaled(s, kLabelWidth) + bw + gap, y, row * 2, row, TRUE);
+    y += step;
+    for (int id : {kIdLabel1, kIdLabel2}) {
+        placeRow(s, nextLabel(), control(w, id), m, y, leftWidth);
+        y += step;
+    }
+    const int buttonsY = bottom - row;
+    int listHeight = buttonsY - gap - y;
+    MoveWindow(control(w, kIdQuestionList), m, y, leftWidth, listHeight > row ? listHeight : row, TRUE);
+    HWND list = control(w, kIdQuestionList);
+    const int numberWidth =
+        scaled(s, 44) + (s->doc.source.kind == QuizKind::Image ? kThumbnailSize + 4 : 0), markWidth = scaled(s, 96);
+    const int rest = leftWidth - numberWidth - markWidth - GetSystemMetrics(SM_CXVSCROLL) - scaled(s, 4);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, numberWidth);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, rest * 2 / 5);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, rest - rest * 2 / 5);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, markWidth);
+    HWND problems = control(w, kIdProblems);
+    const int problemsRest = width - 2 * m - scaled(s, 96 + 50 + 120) - GetSystemMetrics(SM_CXVSCROLL) - scaled(s, 4);
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 0, scaled(s, 96));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 1, scaled(s, 50));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 2, scaled(s, 120));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 3, problemsRest > 100 ? problemsRest : 100);
+    const int qbw = (leftWidth - 4 * gap) / 5;
+    int x = m;
+    for (int id : {kIdAddQuestion, kIdDuplicateQuestion, kIdDeleteQuestion, kIdMoveUp, kIdMoveDown}) {
+        MoveWindow(control(w, id), x, buttonsY, qbw, row, TRUE);
+        x += qbw + gap;
+    }
+
+    y = top;
+    for (int id : {kIdPrompt, kIdAnswer1, kIdAnswer2, kIdQuestionExplanation, kIdCode}) {
+        placeRow(s, nextLabel(), control(w, id), rightX, y, rightWidth);
+        y += step;
+    }
+    const int fieldWidth = rightWidth - scaled(s, kLabelWidth) - bw - gap;
+    for (int pair : {0, 1, 2}) {
+        const int id = kIdPicture + pair, browse = kIdBrowsePicture + pair;
+        int fw = pair == 2 ? fieldWidth - bw / 2 - gap : fieldWidth;
+        placeRow(s, nextLabel(), control(w, id), rightX, y, rightWidth, fw);
+        int bx = rightX + scaled(s, kLabelWidth) + fw + gap;
+        if (pair == 2) {
+            MoveWindow(control(w, kIdPlayMedia), bx, y, bw / 2, row, TRUE);
+            bx += bw / 2 + gap;
+        }
+        MoveWindow(control(w, browse), bx, y, bw, row, TRUE);
+        y += step;
+    }
+    // The player shows its pictures in boxes of kPlayerPictureBox pixels, whatever the DPI.
+    int box = kPlayerPictureBox + 4;
+    int room = bottom - y;
+    MoveWindow(control(w, kIdPreview), rightX + scaled(s, kLabelWidth), y, box, room < box ? (room > 0 ? room : 1) : box,
+               TRUE);
+}
+
+HMENU buildMenu() {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    HMENU fresh = CreatePopupMenu();
+    AppendMenuW(fresh, MF_STRING, kCmdNewText, L"Quiz &texte");
+    AppendMenuW(fresh, MF_STRING, kCmdNewImage, L"Quiz &image");
+    AppendMenuW(fresh, MF_STRING, kCmdNewAudio, L"Quiz &audio");
+    AppendMenuW(fresh, MF_STRING, kCmdNewVideo, L"Quiz &vid\u00e9o");
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(fresh), L"&Nouveau\tCtrl+N");
+    AppendMenuW(file, MF_STRING, kCmdOpen, L"&Ouvrir\u2026\tCtrl+O");
+    AppendMenuW(file, MF_STRING, kCmdSave, L"&Enregistrer\tCtrl+S");
+    AppendMenuW(file, MF_STRING, kCmdSaveAs, L"Enregistrer &sous\u2026\tCtrl+Maj+S");
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(file, MF_STRING, kCmdQuit, L"&Quitter");
+    HMENU quiz = CreatePopupMenu();
+    AppendMenuW(quiz, MF_STRING, kCmdTry, L"&Essayer\tF5");
+    AppendMenuW(quiz, MF_STRING, kCmdBuild, L"&Cr\u00e9er le quiz\u2026\tCtrl+B");
+    HMENU questions = CreatePopupMenu();
+    AppendMenuW(questions, MF_STRING, kCmdAddQuestion, L"&Ajouter\tInser");
+    AppendMenuW(questions, MF_STRING, kCmdDuplicateQuestion, L"&Dupliquer\tCtrl+D");
+    AppendMenuW(questions, MF_STRING, kCmdDeleteQuestion, L"&Supprimer\tSuppr (dans la liste)");
+    AppendMenuW(questions, MF_STRING, kCmdMoveUp, L"&Monter\tAlt+Haut");
+    AppendMenuW(questions, MF_STRING, kCmdMoveDown, L"D&escendre\tAlt+Bas");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fichier");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(quiz), L"Qui&z");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(questions), L"Question&s");
+    return bar;
+}
+
+int commandOfControl(int id) {
+    switch (id) {
+    case kIdTry: return kCmdTry;
+    case kIdBuild: return kCmdBuild;
+    case kIdAddQuestion: return kCmdAddQuestion;
+    case kIdDuplicateQuestion: return kCmdDuplicateQuestion;
+    case kIdDeleteQuestion: return kCmdDeleteQuestion;
+    case kIdMoveUp: return kCmdMoveUp;
+    case kIdMoveDown: return kCmdMoveDown;
+    default: return 0;
+    }
+}
+
+void runCommand(StudioState* s, int command) {
+    switch (command) {
+    case kCmdNewText:
+    case kCmdNewImage:
+    case kCmdNewAudio:
+    case kCmdNewVideo:
+        if (confirmDiscard(s)) newDocument(s, static_cast<QuizKind>(command - kCmdNewText));
+        break;
+    case kCmdNew: showNewMenu(s); break;
+    case kCmdOpen: openCommand(s); break;
+    case kCmdSave: saveDocument(s, false); break;
+    case kCmdSaveAs: saveDocument(s, true); break;
+    case kCmdTry: startBuild(s, true); break;
+    case kCmdBuild: startBuild(s, false); break;
+    case kCmdQuit: SendMessageW(s->window, WM_CLOSE, 0, 0); break;
+    default: questionCommand(s, command); break;
+    }
+}
+
+void onCommand(StudioState* s, int id, int code, HWND from) {
+    if (!from) {  // menu or accelerator
+        runCommand(s, id);
+        return;
+    }
+    if (code == EN_CHANGE) {
+        onFieldEdited(s, id);
+    } else if (code == CBN_SELCHANGE) {
+        onComboChanged(s, id);
+    } else if (code == BN_CLICKED) {
+        if (id == kIdColour) chooseColour(s);
+        else if (id >= kIdBrowsePicture && id <= kIdBrowseMedia) browseForFile(s, id);
+        else if (id == kIdPlayMedia) playMedia(s);
+        else if (int command = commandOfControl(id)) runCommand(s, command);
+    }
+}
+
+LRESULT onNotify(StudioState* s, NMHDR* header) {
+    LRESULT result = 0;
+    if (header->idFrom == kIdQuestionList) {
+        onQuestionListNotify(s, header, &result);
+    } else if (header->idFrom == kIdProblems && (header->code == NM_DBLCLK || header->code == NM_RETURN)) {
+        onProblemActivated(s, static_cast<int>(SendMessageW(header->hwndFrom, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                             LVNI_SELECTED)));
+    }
+    return result;
+}
+
+void drawSwatch(StudioState* s, const DRAWITEMSTRUCT* item) {
+    const QuizSource& src = s->doc.source;
+    HBRUSH brush = CreateSolidBrush(RGB(src.red, src.green, src.blue));
+    FillRect(item->hDC, &item->rcItem, brush);
+    DeleteObject(brush);
+}
+
+void onDpiChanged(StudioState* s, int dpi, const RECT* suggested) {
+    s->dpi = dpi;
+    applyFont(s);
+    SetWindowPos(s->window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    layoutStudio(s);
+}
+
+bool onCreate(HWND window, const CREATESTRUCTW* create) {
+    StudioState* s = new StudioState();
+    s->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+    s->dpi = windowDpi(window);
+    createControls(s);
+    applyFont(s);
+    layoutStudio(s);
+    DragAcceptFiles(window, TRUE);
+    const wchar_t* path = static_cast<const wchar_t*>(create->lpCreateParams);
+    if (!path || !*path || !openPath(s, path)) newDocument(s, QuizKind::Text);
+    return true;
+}
+
+void onDestroy(StudioState* s) {
+    SetWindowLongPtrW(s->window, GWLP_USERDATA, 0);
+    if (s->font) DeleteObject(s->font);
+    if (s->preview) DeleteObject(s->preview);
+    if (s->thumbnails) ImageList_Destroy(s->thumbnails);
+    delete s;
+    PostQuitMessage(0);
+}
+
+void onClose(StudioState* s) {
+    if (s->building) {
+        studioMessage(s->window, L"Un quiz est en train d'\u00eatre cr\u00e9\u00e9 ; attendez la fin.", MB_ICONINFORMATION);
+        return;
+    }
+    if (confirmDiscard(s)) DestroyWindow(s->window);
+}
+
+void onGetMinMaxInfo(StudioState* s, MINMAXINFO* info) {
+    info->ptMinTrackSize.x = scaled(s, 820);
+    info->ptMinTrackSize.y = scaled(s, 600);
+}
+
+LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return onCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam)) ? 0 : -1;
+    StudioState* s = stateOf(window);
+    if (!s) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_SIZE: layoutStudio(s); return 0;
+    case WM_DPICHANGED: onDpiChanged(s, HIWORD(wParam), reinterpret_cast<RECT*>(lParam)); return 0;
+    case WM_GETMINMAXINFO: onGetMinMaxInfo(s, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    case WM_COMMAND: onCommand(s, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_NOTIFY: return onNotify(s, reinterpret_cast<NMHDR*>(lParam));
+    case WM_DRAWITEM: drawSwatch(s, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_DROPFILES: takeDroppedFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
+    case kMsgCheckDone: onCheckDone(s, lParam); return 0;
+    case kMsgThumbnail: onThumbnail(s, lParam); return 0;
+    case kMsgBuildDone: onBuildDone(s, lParam); return 0;
+    case WM_CLOSE: onClose(s); return 0;
+    case WM_DESTROY: onDestroy(s); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+StudioState* stateOf(HWND window) { return reinterpret_cast<StudioState*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+bool registerStudioClass(HINSTANCE instance) {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = studioProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = LoadIconW(instance, L"A");
+    wc.lpszClassName = kStudioClass;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HWND createStudioWindow(HINSTANCE instance, const std::wstring& path) {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return CreateWindowExW(WS_EX_ACCEPTFILES, kStudioClass, L"Vexal Studio", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                           CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(1100, dpi, 96), MulDiv(760, dpi, 96), nullptr,
+                           buildMenu(), instance, const_cast<wchar_t*>(path.c_str()));
+}
+
+HACCEL studioAccelerators() {
+    ACCEL keys[] = {
+        {FVIRTKEY | FCONTROL, 'N', kCmdNew},
+        {FVIRTKEY | FCONTROL, 'O', kCmdOpen},
+        {FVIRTKEY | FCONTROL, 'S', kCmdSave},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'S', kCmdSaveAs},
+        {FVIRTKEY, VK_F5, kCmdTry},
+        {FVIRTKEY | FCONTROL, 'B', kCmdBuild},
+        {FVIRTKEY | FCONTROL, 'D', kCmdDuplicateQuestion},
+        {FVIRTKEY | FALT, VK_UP, kCmdMoveUp},
+        {FVIRTKEY | FALT, VK_DOWN, kCmdMoveDown},
+    };
+    return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
+}
+
+bool studioTranslateMessage(HWND window, HACCEL keys, MSG* msg) {
+    return TranslateAcceleratorW(window, keys, msg) || IsDialogMessageW(window, msg);
+}
+
+const QuizDocument* studioDocument(HWND window) {
+    StudioState* s = stateOf(window);
+    return s ? &s->doc : nullptr;
+}
+
+const std::wstring& studioPath(HWND window) {
+    static const std::wstring none;
+    StudioState* s = stateOf(window);
+    return s ? s->path : none;
+}
+
+bool studioModified(HWND window) {
+    StudioState* s = stateOf(window);
+    return s && s->modified;
+}
+
+int studioSelectedQuestion(HWND window) {
+    StudioState* s = stateOf(window);
+    return s ? s->selected : 0;
+}
+
+bool studioBusy(HWND window) {
+    StudioState* s = stateOf(window);
+    return s && s->building;
+}

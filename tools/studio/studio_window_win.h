@@ -1,0 +1,96 @@
+// Vexal Studio's main window: the quiz header as a form, the question list, the
+// selected question's form, the live problems, and the commands (new, open,
+// save, try, build). The window edits a QuizDocument (quiz_document.h); every
+// edit goes through the document, and the lists are drawn from it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "quiz_document.h"
+
+extern const wchar_t kStudioClass[];
+
+// Commands (menu, accelerators, buttons).
+enum StudioCommand {
+    kCmdNewText = 100,  // + QuizKind
+    kCmdNewImage,
+    kCmdNewAudio,
+    kCmdNewVideo,
+    kCmdNew,  // Ctrl+N: the kind menu
+    kCmdOpen,
+    kCmdSave,
+    kCmdSaveAs,
+    kCmdTry,
+    kCmdBuild,
+    kCmdQuit,
+    kCmdAddQuestion,
+    kCmdDuplicateQuestion,
+    kCmdDeleteQuestion,
+    kCmdMoveUp,
+    kCmdMoveDown,
+};
+
+// Control identifiers, so that tests and the layout find the controls.
+enum StudioControl {
+    kIdTitle = 1001,
+    kIdAuthor,
+    kIdExplanation,
+    kIdKind,    // combo box
+    kIdReveal,  // combo box
+    kIdColour,  // button opening the colour chooser
+    kIdColourSwatch,
+    kIdLabel1,
+    kIdLabel2,
+    kIdQuestionList = 1100,
+    kIdAddQuestion,
+    kIdDuplicateQuestion,
+    kIdDeleteQuestion,
+    kIdMoveUp,
+    kIdMoveDown,
+    kIdPrompt = 1200,
+    kIdAnswer1,
+    kIdAnswer2,
+    kIdQuestionExplanation,
+    kIdCode,
+    kIdPicture,
+    kIdAnswerPicture,
+    kIdMedia,
+    kIdBrowsePicture = 1220,
+    kIdBrowseAnswerPicture,
+    kIdBrowseMedia,
+    kIdPlayMedia,
+    kIdPreview = 1230,
+    kIdProblems = 1300,
+    kIdTry = 1400,
+    kIdBuild,
+    kIdProgress,
+    kIdStatus,
+};
+
+// The system's file dialogs, replaceable so that window tests can answer them.
+// Each returns false when the user cancels. `filter` is "quiz", "exe", "picture"
+// or "media".
+struct StudioDialogs {
+    bool (*chooseOpenPath)(HWND owner, const char* filter, std::wstring* path);
+    bool (*chooseSavePath)(HWND owner, const char* filter, const std::wstring& suggested, std::wstring* path);
+};
+extern StudioDialogs studioDialogs;
+
+bool registerStudioClass(HINSTANCE instance);
+// The main window, opening `path` when it is not empty (a source or a quiz executable).
+HWND createStudioWindow(HINSTANCE instance, const std::wstring& path);
+// The window's accelerator table (Ctrl+N, Ctrl+O, Ctrl+S, F5 ...), for the message loop.
+HACCEL studioAccelerators();
+// What the message loop does with a message before dispatching it: the
+// accelerators, then the dialog keys (Tab, Shift+Tab, Alt+letter of a caption).
+// True when it was taken.
+bool studioTranslateMessage(HWND window, HACCEL keys, MSG* msg);
+
+// What the window shows, for its tests to compare with the controls.
+const QuizDocument* studioDocument(HWND window);
+const std::wstring& studioPath(HWND window);
+bool studioModified(HWND window);
+int studioSelectedQuestion(HWND window);  // from 1; 0 when none
+bool studioBusy(HWND window);             // a build is running

@@ -1,0 +1,420 @@
+// Work that can take long, on threads of its own: checking the files a quiz
+// names, making the list's thumbnails, building the quiz executable. Each job
+// gets a copy of what it needs and posts its result back to the window; a
+// result for an older state of the document is dropped.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "file_formats.h"
+#include "file_io.h"
+#include "images/image_loader_win.h"
+#include "images/png_bitmap_win.h"
+#include "quiz_resources.h"
+#include "quizdata/quiz_executable_win.h"
+#include "shell/scoped_win.h"
+#include "source_paths.h"
+#include "studio_state_win.h"
+
+namespace {
+
+constexpr size_t kMaxPictureFileSize = 256u << 20;
+
+struct CheckResult {
+    unsigned generation;
+    std::vector<SourceMessage> errors;
+};
+
+struct ThumbnailResult {
+    std::wstring path;
+    HBITMAP bitmap;  // kThumbnailSize square, or null when the picture cannot be shown
+};
+
+struct BuildResult {
+    unsigned generation = 0;
+    bool tryOut = false;
+    bool ok = false;
+    std::vector<SourceMessage> fileErrors;  // what the files' checks found on the way
+    std::wstring output;
+    std::wstring message;  // the summary, or why nothing was built
+};
+
+// Posts `result` to the window, or frees it when the window is gone.
+template <typename T>
+void post(HWND window, UINT message, T* result) {
+    if (!PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(result))) delete result;
+}
+
+std::string sourcePathOf(const StudioState* s) {
+    if (!s->path.empty()) return narrow(s->path);
+    wchar_t folder[MAX_PATH];
+    DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
+    return narrow(std::wstring(folder, n < MAX_PATH ? n : 0) + L"\\" + widen(s->doc.fileName));
+}
+
+std::wstring filePath(const std::string& sourcePath, const std::string& written) {
+    std::string resolved = resolveSourcePath(sourcePath, written);
+    for (char& c : resolved) {
+        if (c == '/') c = '\\';
+    }
+    return widen(resolved);
+}
+
+// Where the source itself has errors the builder's file checks do not run;
+// files that are missing are still worth knowing about.
+void listMissingFiles(const QuizSource& source, const std::string& sourcePath, std::vector<SourceMessage>* errors) {
+    for (const SourceQuestion& q : source.questions) {
+        for (const SourceValue* f : {&q.picture, &q.answerPicture, &q.media}) {
+            if (!f->given() || f->value.empty()) continue;
+            if (GetFileAttributesW(filePath(sourcePath, f->value).c_str()) == INVALID_FILE_ATTRIBUTES) {
+                errors->push_back({source.fileName, f->line, f->field, "file not found: " + f->value});
+            }
+        }
+    }
+}
+
+void checkFiles(HWND window, unsigned generation, QuizSource source, std::string sourcePath, bool sourceOk) {
+    std::unique_ptr<CheckResult> result(new CheckResult{generation, {}});
+    if (sourceOk) {
+        std::vector<QuizResource> resources;
+        std::vector<SourceMessage> notes;
+        makeQuizResources(source, sourcePath, &resources, &result->errors, &notes);
+    } else {
+        listMissingFiles(source, sourcePath, &result->errors);
+    }
+    post(window, kMsgCheckDone, result.release());
+}
+
+// A picture as the player's list would show it, on a square of the list's colour.
+HBITMAP thumbnailOf(HBITMAP fitted) {
+    if (!fitted) return nullptr;
+    ScopedBitmap owned(fitted);
+    ScopedBitmap small(fitBitmap(owned.release(), kThumbnailSize, kThumbnailSize));
+    if (!small) return nullptr;
+    BITMAP info;
+    GetObjectW(small.get(), sizeof info, &info);
+    ScopedScreenDC screen;
+    ScopedMemoryDC from(screen.get()), to(screen.get());
+    ScopedBitmap square(CreateCompatibleBitmap(screen.get(), kThumbnailSize, kThumbnailSize));
+    if (!square || !from || !to) return nullptr;
+    {
+        ScopedSelectObject a(from.get(), small.get());
+        ScopedSelectObject b(to.get(), square.get());
+        RECT all = {0, 0, kThumbnailSize, kThumbnailSize};
+        FillRect(to.get(), &all, GetSysColorBrush(COLOR_WINDOW));
+        BitBlt(to.get(), (kThumbnailSize - info.bmWidth) / 2, (kThumbnailSize - info.bmHeight) / 2, info.bmWidth,
+               info.bmHeight, from.get(), 0, 0, SRCCOPY);
+    }
+    return square.release();
+}
+
+void makeThumbnails(HWND window, std::vector<std::wstring> paths) {
+    for (const std::wstring& path : paths) {
+        HBITMAP picture = loadPictureFile(path, kPlayerPictureBox);
+        ThumbnailResult* result = new ThumbnailResult{path, thumbnailOf(picture)};
+        if (!PostMessageW(window, kMsgThumbnail, 0, reinterpret_cast<LPARAM>(result))) {
+            if (result->bitmap) DeleteObject(result->bitmap);
+            delete result;
+            return;  // the window is gone
+        }
+    }
+}
+
+std::wstring kilobytes(size_t bytes) { return std::to_wstring((bytes + 1023) / 1024) + L" Ko"; }
+
+const wchar_t* kindInWords(QuizKind kind) {
+    switch (kind) {
+    case QuizKind::Image: return L"images";
+    case QuizKind::Audio: return L"sons";
+    case QuizKind::Video: return L"films";
+    default: return L"texte";
+    }
+}
+
+// One line for each picture or media resource: what it became in the quiz.
+std::wstring resourceLines(const std::vector<QuizResource>& resources) {
+    std::wstring out;
+    for (const QuizResource& r : resources) {
+        if (r.number < 400) continue;
+        const bool answer = r.number > 10000;
+        const int q = r.number - (answer ? 10400 : 400);
+        std::vector<uint8_t> bytes = r.bytes;
+        if (answer && r.typeName == "IMG") swapNibbles(&bytes);
+        PictureFormat picture = pictureFormat(bytes.data(), bytes.size());
+        std::string format = picture != PictureFormat::Unknown ? pictureExtension(picture)
+                                                               : mediaExtension(mediaFormat(bytes.data(), bytes.size()));
+        for (char& c : format) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        out += L"  question " + std::to_wstring(q) + (answer ? L", image r\u00e9ponse : " : L" : ") + widen(format) +
+               L", " + kilobytes(r.bytes.size()) + L"\n";
+    }
+    return out;
+}
+
+bool ansiName(const std::wstring& wide, std::string* ansi) {
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    if (n <= 0) return false;
+    ansi->assign(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &(*ansi)[0], n, nullptr, &lossy);
+    ansi->resize(static_cast<size_t>(n - 1));
+    return !lossy;
+}
+
+// The player carried in this program (RCDATA "PLAYER"), copied to a temporary file.
+bool writePlayerCopy(std::wstring* path, std::wstring* why) {
+    HRSRC found = FindResourceW(nullptr, L"PLAYER", reinterpret_cast<LPCWSTR>(RT_RCDATA));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    DWORD size = found ? SizeofResource(nullptr, found) : 0;
+    wchar_t folder[MAX_PATH], name[MAX_PATH];
+    if (!bytes || !size) {
+        *why = L"ce programme ne contient pas le lecteur de quiz";
+        return false;
+    }
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"vxs", 0, name)) {
+        *why = L"aucun fichier temporaire ne peut \u00eatre cr\u00e9\u00e9";
+        return false;
+    }
+    *path = name;
+    std::string error;
+    if (!writeWholeFile(narrow(name), bytes, size, &error)) {
+        DeleteFileW(name);
+        *why = widen(error);
+        return false;
+    }
+    return true;
+}
+
+// Outputs that would destroy what the author made are refused, as vexal-pack refuses them.
+bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, const QuizSource& source,
+                  std::wstring* why) {
+    const std::string out = narrow(output);
+    std::vector<std::string> inputs = {sourcePath};
+    for (const SourceQuestion& q : source.questions) {
+        for (const SourceValue* f : {&q.picture, &q.answerPicture, &q.media}) {
+            if (f->given()) inputs.push_back(resolveSourcePath(sourcePath, f->value));
+        }
+    }
+    for (const std::string& in : inputs) {
+        if (samePathSpelling(out, in)) {
+            *why = L"le fichier " + output + L" est l'un des fichiers du quiz ; choisissez un autre nom";
+            return false;
+        }
+    }
+    std::string stem = out.substr(0, out.rfind('.') == std::string::npos ? out.size() : out.rfind('.'));
+    if (samePathSpelling(stem + ".txt", sourcePath)) {
+        *why = L"le lecteur enregistre ses r\u00e9ponses sous " + widen(stem) + L".txt, qui est la source du quiz";
+        return false;
+    }
+    DWORD attributes = GetFileAttributesW(output.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        std::vector<uint8_t> head;
+        std::string error;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !readWholeFile(out, 512u << 20, &head, &error) ||
+            head.size() < 2 || head[0] != 'M' || head[1] != 'Z') {
+            *why = output + L" existe et n'est pas un programme ; il n'a pas \u00e9t\u00e9 touch\u00e9";
+            return false;
+        }
+    }
+    return true;
+}
+
+void buildQuiz(HWND window, unsigned generation, std::string text, std::string fileName, std::string sourcePath,
+               std::wstring output, bool tryOut) {
+    std::unique_ptr<BuildResult> result(new BuildResult);
+    result->generation = generation;
+    result->tryOut = tryOut;
+    result->output = output;
+    QuizSource source;
+    std::vector<SourceMessage> errors, warnings, notes;
+    std::vector<QuizResource> resources;
+    std::wstring why, player;
+    std::string ansiOutput, ansiPlayer, error;
+    bool ok = parseQuizSource(fileName, text, &source, &errors, &warnings);
+    if (ok && !makeQuizResources(source, sourcePath, &resources, &result->fileErrors, &notes)) ok = false;
+    if (!ok) {
+        why = L"le quiz a des erreurs (voir la liste des probl\u00e8mes)";
+    } else if (!tryOut && !outputIsSafe(output, sourcePath, source, &why)) {
+        ok = false;
+    } else if (!ansiName(output, &ansiOutput)) {
+        why = L"le nom " + output + L" ne peut pas \u00eatre utilis\u00e9 ici ; choisissez-en un autre";
+        ok = false;
+    } else if (!writePlayerCopy(&player, &why)) {
+        ok = false;
+    } else {
+        ok = ansiName(player, &ansiPlayer) && writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), resources, &error);
+        DeleteFileW(player.c_str());
+        if (!ok) why = widen(error);
+    }
+    result->ok = ok;
+    if (!ok) {
+        result->message = L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : " + why + L".";
+    } else {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        GetFileAttributesExW(output.c_str(), GetFileExInfoStandard, &data);
+        const size_t questions = source.questions.size();
+        result->message = L"Quiz cr\u00e9\u00e9 : " + output + L"\n\n" + std::to_wstring(questions) +
+                          (questions == 1 ? L" question" : L" questions") + L", quiz " + kindInWords(source.kind) +
+                          L", r\u00e9v\u00e9lation \u00ab " + widen(revealWord(source.revealMode)) + L" \u00bb, " +
+                          kilobytes(data.nFileSizeLow) + L"\n";
+        std::wstring lines = resourceLines(resources);
+        if (!lines.empty()) result->message += L"\nFichiers repris tels quels :\n" + lines;
+        for (const SourceMessage& n : notes) result->message += L"\n" + widen(formatSourceMessage(n));
+    }
+    post(window, kMsgBuildDone, result.release());
+}
+
+// Where "Essayer" puts its quiz: a folder of this Studio's own in the
+// temporary folder, and a new name each time, so that a player still open on
+// the last try keeps its file.
+// Earlier tries whose player has ended go, with their answers; a program
+// still running cannot be deleted and stays.
+void removeEndedTries(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*-essai*.exe").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring exe = folder + L"\\" + found.cFileName;
+        if (DeleteFileW(exe.c_str())) DeleteFileW((exe.substr(0, exe.size() - 3) + L"txt").c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+std::wstring tryOutPath(StudioState* s) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"vexal-studio-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    removeEndedTries(folder);
+    std::string stem = s->doc.fileName;
+    if (stem.rfind('.') != std::string::npos) stem.resize(stem.rfind('.'));
+    return folder + L"\\" + widen(stem.empty() ? "quiz" : stem) + L"-essai" + std::to_wstring(++s->tries) + L".exe";
+}
+
+bool startPlayer(const std::wstring& exe, std::wstring* why) {
+    std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
+    std::wstring command = L"\"" + exe + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
+        *why = L"le lecteur n'a pas pu \u00eatre lanc\u00e9 (erreur " + std::to_wstring(GetLastError()) + L")";
+        return false;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+void setBusy(StudioState* s, bool busy) {
+    s->building = busy;
+    HWND progress = GetDlgItem(s->window, kIdProgress);
+    ShowWindow(progress, busy ? SW_SHOW : SW_HIDE);
+    SendMessageW(progress, PBM_SETMARQUEE, busy ? TRUE : FALSE, 30);
+    EnableWindow(GetDlgItem(s->window, kIdTry), !busy);
+    EnableWindow(GetDlgItem(s->window, kIdBuild), !busy);
+}
+
+}  // namespace
+
+HBITMAP loadPictureFile(const std::wstring& path, int box) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (path.empty() || !readWholeFile(narrow(path), kMaxPictureFileSize, &bytes, &why)) return nullptr;
+    switch (pictureFormat(bytes.data(), bytes.size())) {
+    case PictureFormat::Jpeg:
+    case PictureFormat::Gif: return fitBitmap(loadPicture(bytes.data(), bytes.size()), box, box);
+    case PictureFormat::Png: {
+        // The player's own decoder, as for its PNG resources, without its message boxes.
+        PngDecoder decoder;
+        resetPngDecoder(&decoder);
+        HBITMAP bitmap = nullptr;
+        if (loadPngFromMemory(&decoder, bytes.data(), bytes.size()) && decodePng(&decoder)) {
+            bitmap = createPngBitmap(&decoder);
+        }
+        releasePngDecoder(&decoder);
+        return fitBitmap(bitmap, box, box);
+    }
+    default: return nullptr;
+    }
+}
+
+void startFileCheck(StudioState* s) {
+    std::thread(checkFiles, s->window, s->generation, s->doc.source, sourcePathOf(s), s->doc.errors.empty()).detach();
+}
+
+void onCheckDone(StudioState* s, LPARAM lParam) {
+    std::unique_ptr<CheckResult> result(reinterpret_cast<CheckResult*>(lParam));
+    if (result->generation != s->generation) return;
+    s->fileProblems = result->errors;
+    refreshProblems(s);
+}
+
+void startThumbnails(StudioState* s) {
+    if (s->doc.source.kind != QuizKind::Image) return;
+    std::vector<std::wstring> wanted;
+    for (int q = 1; q <= questionCount(s->doc); ++q) {
+        std::wstring path = resolvedFile(s, fieldValue(s->doc, q, DocField::Picture));
+        if (path.empty() || s->thumbnailIndex.count(path)) continue;
+        s->thumbnailIndex[path] = -1;  // on its way
+        wanted.push_back(path);
+    }
+    if (!wanted.empty()) std::thread(makeThumbnails, s->window, wanted).detach();
+}
+
+void onThumbnail(StudioState* s, LPARAM lParam) {
+    std::unique_ptr<ThumbnailResult> result(reinterpret_cast<ThumbnailResult*>(lParam));
+    if (!result->bitmap) return;
+    int index = ImageList_Add(s->thumbnails, result->bitmap, nullptr);
+    DeleteObject(result->bitmap);
+    s->thumbnailIndex[result->path] = index;
+    InvalidateRect(GetDlgItem(s->window, kIdQuestionList), nullptr, FALSE);
+}
+
+void startBuild(StudioState* s, bool tryOut) {
+    if (s->building) return;
+    // The files are checked again by the build itself: what it finds is listed when it ends.
+    if (!s->doc.errors.empty()) {
+        studioMessage(s->window,
+                      L"Le quiz a des erreurs : corrigez celles de la liste des probl\u00e8mes avant de le cr\u00e9er.",
+                      MB_ICONWARNING);
+        return;
+    }
+    std::wstring output;
+    if (tryOut) {
+        output = tryOutPath(s);
+    } else {
+        std::wstring suggested = s->path.empty() ? L"quiz.exe" : s->path.substr(0, s->path.rfind(L'.')) + L".exe";
+        if (!studioDialogs.chooseSavePath(s->window, "exe", suggested, &output)) return;
+    }
+    setBusy(s, true);
+    SetDlgItemTextW(s->window, kIdStatus, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026");
+    std::thread(buildQuiz, s->window, s->generation, quizDocumentText(s->doc), s->doc.fileName, sourcePathOf(s), output,
+                tryOut)
+        .detach();
+}
+
+void onBuildDone(StudioState* s, LPARAM lParam) {
+    std::unique_ptr<BuildResult> result(reinterpret_cast<BuildResult*>(lParam));
+    setBusy(s, false);
+    if (result->generation == s->generation) {
+        s->fileProblems = result->fileErrors;
+        refreshProblems(s);
+    }
+    if (result->ok && result->tryOut) {
+        std::wstring why;
+        if (startPlayer(result->output, &why)) {
+            SetDlgItemTextW(s->window, kIdStatus, (L"Essai : " + result->output).c_str());
+        } else {
+            studioMessage(s->window, L"L'essai n'a pas pu commencer : " + why + L".", MB_ICONWARNING);
+        }
+        return;
+    }
+    SetDlgItemTextW(s->window, kIdStatus, result->ok ? (L"Quiz cr\u00e9\u00e9 : " + result->output).c_str()
+                                                     : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9");
+    studioMessage(s->window, result->message, result->ok ? MB_ICONINFORMATION : MB_ICONWARNING);
+}
