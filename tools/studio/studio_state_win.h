@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_preparation.h"  // kPlayerPictureBox, the player's picture box
 #include "quiz_document.h"
 #include "studio_window_win.h"
 
@@ -18,8 +19,6 @@ constexpr UINT kMsgCheckDone = WM_APP + 1;
 constexpr UINT kMsgThumbnail = WM_APP + 2;
 constexpr UINT kMsgBuildDone = WM_APP + 3;
 
-// The size of the player's picture boxes: pictures are fitted to it as the player fits them.
-constexpr int kPlayerPictureBox = 260;
 constexpr int kThumbnailSize = 40;
 
 // One line of the problems list.

@@ -16,7 +16,7 @@
 #include "images/png_bitmap_win.h"
 #include "quiz_resources.h"
 #include "quizdata/quiz_executable_win.h"
-#include "shell/scoped_win.h"
+#include "base/scoped_win.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
 
