@@ -29,15 +29,17 @@ namespace {
 // subtable, are marked exceptional and carry the base. An exceptional entry
 // with value 0 and no link or end-of-block flag stands for no symbol.
 // A root entry may also hold a final length and the distance code after it,
-// when both fit (bit 13 without bit 14): bits 16-23 length - 3, bits 24-28 the
-// distance symbol, bits 8-11 the distance's extra bit count. The distance
-// table is then not consulted, which takes its load off the chain of
-// dependent lookups.
+// when both codes and the length's extra bits fit in the root (bit 31, none of
+// bits 12-15): bits 0-7 then count the distance's extra bits too, so one shift
+// consumes the whole match; bits 8-11 say where those extra bits start, bits
+// 16-24 hold the length and bits 25-29 the distance symbol. The distance table
+// is then not consulted, which takes its load off the chain of dependent
+// lookups.
 constexpr uint32_t kLiteral = 1u << 15;
 constexpr uint32_t kExceptional = 1u << 14;
 constexpr uint32_t kSubtable = 1u << 13;
 constexpr uint32_t kEndOfBlock = 1u << 12;
-constexpr uint32_t kWithDistance = 1u << 13;  // without kExceptional: a length and a distance code
+constexpr uint32_t kWithDistance = 1u << 31;  // a length and a distance code
 
 constexpr unsigned kLitRootBits = 11;
 constexpr unsigned kDistRootBits = 8;
@@ -81,14 +83,15 @@ constexpr SymbolEntries makeSymbolEntries() {
 
 constexpr SymbolEntries kSymbolEntries = makeSymbolEntries();
 
-// Distance bases by symbol, for entries that carry a distance symbol.
+// Distance bases indexed by bits 25-31 of an entry that carries a distance
+// symbol (bit 31 set), which saves masking the flag off.
 struct DistBases {
-    uint16_t base[kMaxDistSymbols];
-    constexpr uint16_t operator[](unsigned sym) const { return base[sym]; }
+    uint16_t base[128];
+    constexpr uint16_t operator[](unsigned index) const { return base[index]; }
 };
 constexpr DistBases makeDistBases() {
     DistBases d{};
-    for (unsigned s = 0; s < 30; ++s) d.base[s] = uint16_t(kSymbolEntries.dist[s] >> 16);
+    for (unsigned s = 0; s < 30; ++s) d.base[(kWithDistance >> 25) + s] = uint16_t(kSymbolEntries.dist[s] >> 16);
     return d;
 }
 constexpr DistBases kDistBase = makeDistBases();
@@ -279,8 +282,8 @@ void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsign
             const uint32_t d = dist[at];
             const unsigned dLen = (d >> 8) & 0xf;
             const bool fits = !(e & (kLiteral | kExceptional)) && !(d & kExceptional) && used + dLen <= kLitRootBits;
-            const uint32_t fused = kWithDistance | (uint32_t(distSymbols[at]) << 24) | (((e >> 16) - 3) << 16) |
-                                   (((d & 0xff) - dLen) << 8) | (used + dLen);
+            const uint32_t fused = kWithDistance | (uint32_t(distSymbols[at]) << 25) | ((e >> 16) << 16) |
+                                   ((used + dLen) << 8) | (used + (d & 0xff));
             lit[j] = fits ? fused : e;
         }
     }
@@ -491,7 +494,8 @@ constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
 // Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
 // the block ended, Ok with it clear when a margin ran out, or an error.
-InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
+__attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
+                                                   bool* endOfBlock) {
     uint64_t bitbuf = s.bitbuf;
     uint32_t bitsleft = s.bitsleft;
     const uint8_t* in = s.in;
@@ -504,7 +508,7 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
 
     REFILL_FAST(bitbuf, bitsleft, in);
     uint32_t entry = lit[bitbuf & kLitMask];
-    while (in <= inLimit && out <= outLimit) {
+    do {
         // Here at least 56 bits are buffered: enough for two root entries of
         // literals, or a length and a distance with their extra bits. (Going
         // on to a third literal entry before refilling measured slower.)
@@ -525,50 +529,48 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
             continue;
         }
         unsigned length, distance;
-        if (!(entry & kExceptional)) {
-            if (entry & kWithDistance) {
-                CONSUME(entry);
-                length = ((entry >> 16) & 0xff) + 3;
-                const unsigned extra = (entry >> 8) & 0xf;
-                distance = kDistBase[entry >> 24] + unsigned(lowBits(bitbuf, extra));
-                bitbuf >>= extra;
-                bitsleft -= extra;
-                goto haveDistance;
-            }
-            CONSUME(entry);
-            length = entry >> 16;  // extra bits already folded in
-        } else {
-            if (entry & kSubtable) {
-                CONSUME(entry);
-                entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
-                if (entry & kLiteral) {
-                    CONSUME(entry);
-                    *out++ = uint8_t(entry >> 16);
-                    entry = lit[bitbuf & kLitMask];
-                    REFILL_FAST(bitbuf, bitsleft, in);
-                    continue;
-                }
-            }
-            // The end of block, no symbol, or a length with its extra bits to read.
-            if (entry & kEndOfBlock) {
-                CONSUME(entry);
-                *endOfBlock = true;
-                break;
-            }
-            if ((entry >> 16) == 0) {
-                status = InflateStatus::BadSymbol;
-                break;
-            }
+        if (entry & kWithDistance) {
+            // The whole match in one entry: one shift takes its bits.
             const uint64_t saved = bitbuf;
             CONSUME(entry);
-            length = entryValue(entry, saved);
-        }
+            length = (entry >> 16) & 0x1ff;
+            distance = kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
+        } else {
+            if (!(entry & kExceptional)) {
+                CONSUME(entry);
+                length = entry >> 16;  // extra bits already folded in
+            } else {
+                if (entry & kSubtable) {
+                    CONSUME(entry);
+                    entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                    if (entry & kLiteral) {
+                        CONSUME(entry);
+                        *out++ = uint8_t(entry >> 16);
+                        entry = lit[bitbuf & kLitMask];
+                        REFILL_FAST(bitbuf, bitsleft, in);
+                        continue;
+                    }
+                }
+                // The end of block, no symbol, or a length with its extra bits to read.
+                if (entry & kEndOfBlock) {
+                    CONSUME(entry);
+                    *endOfBlock = true;
+                    break;
+                }
+                if ((entry >> 16) == 0) {
+                    status = InflateStatus::BadSymbol;
+                    break;
+                }
+                const uint64_t saved = bitbuf;
+                CONSUME(entry);
+                length = entryValue(entry, saved);
+            }
 
-        // The next literal/length entry is looked up before the refill after
-        // the distance, off the critical path; that needs its root bits to be
-        // buffered already. Only long length codes make this refill necessary.
-        if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
-        {
+            // The next literal/length entry is looked up before the refill
+            // after the distance, off the critical path; that needs its root
+            // bits to be buffered already. Only long length codes make this
+            // refill necessary.
+            if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
             entry = dist[bitbuf & kDistMask];
             if (entry & kExceptional) {
                 if (entry & kSubtable) {
@@ -584,7 +586,6 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
             CONSUME(entry);
             distance = entryValue(entry, saved);
         }
-    haveDistance:
         entry = lit[bitbuf & kLitMask];
         REFILL_FAST(bitbuf, bitsleft, in);
         if (distance > size_t(out - outStart)) {
@@ -593,7 +594,7 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
         }
         copyMatchFast(out, length, distance);
         out += length;
-    }
+    } while (in <= inLimit && out <= outLimit);
 
     s.bitbuf = bitbuf;
     s.bitsleft = uint8_t(bitsleft);
@@ -630,9 +631,9 @@ InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     uint64_t saved = s.bitbuf;
     takeBits(s, entry & 0xff);
     unsigned length, distance;
-    if (!(entry & kExceptional) && (entry & kWithDistance)) {
-        length = ((entry >> 16) & 0xff) + 3;
-        distance = kDistBase[entry >> 24] + takeBits(s, (entry >> 8) & 0xf);
+    if (entry & kWithDistance) {
+        length = (entry >> 16) & 0x1ff;
+        distance = kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
     } else {
         INFLATE_CHECK((entry >> 16) != 0, InflateStatus::BadSymbol);
         length = entryValue(entry, saved);  // whether or not its extra bits were folded in
