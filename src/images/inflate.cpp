@@ -289,13 +289,15 @@ void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsign
     }
 }
 
-struct FixedTables {
+// A block's two decode tables, side by side: the fast loop reaches both from
+// one register.
+struct DecodeTables {
     uint32_t lit[kLitTableSize];
     uint32_t dist[kDistTableSize];
 };
 
-constexpr FixedTables makeFixedTables() {
-    FixedTables t{};
+constexpr DecodeTables makeFixedTables() {
+    DecodeTables t{};
     uint8_t lens[kMaxLitSymbols + kMaxDistSymbols] = {};
     for (unsigned s = 0; s < kMaxLitSymbols; ++s) lens[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
     for (unsigned s = 0; s < kMaxDistSymbols; ++s) lens[kMaxLitSymbols + s] = 5;
@@ -306,7 +308,7 @@ constexpr FixedTables makeFixedTables() {
 }
 
 // Built by the compiler: shared by every call and thread without locking.
-constexpr FixedTables kFixedTables = makeFixedTables();
+constexpr DecodeTables kFixedTables = makeFixedTables();
 
 // ---------------------------------------------------------------------------
 // Decoder state. The bit buffer holds `bitsleft` unread input bits at its low
@@ -324,8 +326,7 @@ struct Inflater {
     uint8_t* outStart;
     uint8_t* out;
     uint8_t* outEnd;
-    uint32_t lit[kLitTableSize];
-    uint32_t dist[kDistTableSize];
+    DecodeTables tables;
     uint32_t pre[kPreTableSize];
     uint8_t lens[kMaxLitSymbols + kMaxDistSymbols];
 };
@@ -419,21 +420,9 @@ inline unsigned entryValue(uint32_t entry, uint64_t saved) {
 // Match copy for the fast loop, which keeps enough room after the output for
 // whole words past the end of the match (later output overwrites them).
 
-inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
-    uint8_t* const end = dst + length;
-    const uint8_t* src = dst - distance;
-    // Most matches are short: a fixed first stretch leaves the loop branch to
-    // the long ones.
-    if (distance >= 16) {
-        copy16(dst, src);
-        dst += 16;
-        src += 16;
-        while (dst < end) {
-            copy16(dst, src);
-            dst += 16;
-            src += 16;
-        }
-    } else if (distance >= 8) {
+// Matches closer than 16 bytes, off the common path.
+void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end, unsigned distance) {
+    if (distance >= 8) {
         store64(dst, load64(src));
         store64(dst + 8, load64(src + 8));
         store64(dst + 16, load64(src + 16));
@@ -470,6 +459,27 @@ inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
     }
 }
 
+// Most matches are short and at least 16 bytes back: one 16-byte copy, with
+// the loop branch left to the long ones.
+inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
+    const uint8_t* src = dst - distance;
+    if (__builtin_expect(distance >= 16, 1)) {
+        copy16(dst, src);
+        if (length > 16) {
+            uint8_t* const end = dst + length;
+            dst += 16;
+            src += 16;
+            do {
+                copy16(dst, src);
+                dst += 16;
+                src += 16;
+            } while (dst < end);
+        }
+        return;
+    }
+    copyMatchNear(dst, src, dst + length, distance);
+}
+
 constexpr ptrdiff_t kInMargin = 16;         // up to two word refills per iteration
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
 constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot
@@ -494,8 +504,9 @@ constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
 // Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
 // the block ended, Ok with it clear when a margin ran out, or an error.
-__attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
-                                                   bool* endOfBlock) {
+__attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
+    const uint32_t* const lit = tables->lit;
+    const uint32_t* const dist = tables->dist;
     uint64_t bitbuf = s.bitbuf;
     uint32_t bitsleft = s.bitsleft;
     const uint8_t* in = s.in;
@@ -555,12 +566,9 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const uint32_t* 
                 if (entry & kEndOfBlock) {
                     CONSUME(entry);
                     *endOfBlock = true;
-                    break;
+                    goto done;
                 }
-                if ((entry >> 16) == 0) {
-                    status = InflateStatus::BadSymbol;
-                    break;
-                }
+                if ((entry >> 16) == 0) goto badSymbol;
                 const uint64_t saved = bitbuf;
                 CONSUME(entry);
                 length = entryValue(entry, saved);
@@ -577,10 +585,7 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const uint32_t* 
                     CONSUME(entry);
                     entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
                 }
-                if (entry & kExceptional) {
-                    status = InflateStatus::BadSymbol;
-                    break;
-                }
+                if (entry & kExceptional) goto badSymbol;
             }
             const uint64_t saved = bitbuf;
             CONSUME(entry);
@@ -588,14 +593,17 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const uint32_t* 
         }
         entry = lit[bitbuf & kLitMask];
         REFILL_FAST(bitbuf, bitsleft, in);
-        if (distance > size_t(out - outStart)) {
-            status = InflateStatus::DistanceTooFar;
-            break;
-        }
+        if (distance > size_t(out - outStart)) goto tooFar;
         copyMatchFast(out, length, distance);
         out += length;
     } while (in <= inLimit && out <= outLimit);
-
+    goto done;
+badSymbol:
+    status = InflateStatus::BadSymbol;
+    goto done;
+tooFar:
+    status = InflateStatus::DistanceTooFar;
+done:
     s.bitbuf = bitbuf;
     s.bitsleft = uint8_t(bitsleft);
     s.in = in;
@@ -605,7 +613,9 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const uint32_t* 
 
 // Decodes one symbol with every bound checked, for the stretches near the end
 // of a segment or of the output.
-InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
+InflateStatus decodeSlow(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
+    const uint32_t* const lit = tables->lit;
+    const uint32_t* const dist = tables->dist;
     INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
     uint32_t entry = lit[s.bitbuf & kLitMask];
     if ((entry & (kExceptional | kSubtable)) == (kExceptional | kSubtable)) {
@@ -657,14 +667,14 @@ InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     return InflateStatus::Ok;
 }
 
-InflateStatus decodeHuffmanBlock(Inflater& s, const uint32_t* lit, const uint32_t* dist) {
+InflateStatus decodeHuffmanBlock(Inflater& s, const DecodeTables* tables) {
     bool endOfBlock = false;
     while (!endOfBlock) {
         InflateStatus status;
         if (s.inEnd - s.in >= kInMargin && s.outEnd - s.out >= kOutMargin)
-            status = decodeFast(s, lit, dist, &endOfBlock);
+            status = decodeFast(s, tables, &endOfBlock);
         else
-            status = decodeSlow(s, lit, dist, &endOfBlock);
+            status = decodeSlow(s, tables, &endOfBlock);
         if (status != InflateStatus::Ok) return status;
     }
     return InflateStatus::Ok;
@@ -751,14 +761,14 @@ InflateStatus readDynamicTables(Inflater& s) {
     INFLATE_CHECK(s.lens[256] != 0, InflateStatus::BadCodeLengths);  // a block must be able to end
     uint16_t rootCodes[kMaxLitSymbols];
     uint8_t distSymbols[1u << kDistRootBits];
-    INFLATE_CHECK(buildTable(s.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
+    INFLATE_CHECK(buildTable(s.tables.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
                              CodeKind::Litlen, rootCodes),
                   InflateStatus::BadCodeLengths);
-    INFLATE_CHECK(buildTable(s.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
+    INFLATE_CHECK(buildTable(s.tables.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
                              kSymbolEntries.dist, CodeKind::Distance, nullptr, distSymbols),
                   InflateStatus::BadCodeLengths);
-    fuseDistances(s.lit, s.lens, litCount, distCount, rootCodes, s.dist, distSymbols);
-    pairLiterals(s.lit, kLitRootBits, s.lens, rootCodes);
+    fuseDistances(s.tables.lit, s.lens, litCount, distCount, rootCodes, s.tables.dist, distSymbols);
+    pairLiterals(s.tables.lit, kLitRootBits, s.lens, rootCodes);
     return InflateStatus::Ok;
 }
 
@@ -772,10 +782,10 @@ InflateStatus inflateBlocks(Inflater& s) {
         if (type == 0) {
             status = copyStoredBlock(s);
         } else if (type == 1) {
-            status = decodeHuffmanBlock(s, kFixedTables.lit, kFixedTables.dist);
+            status = decodeHuffmanBlock(s, &kFixedTables);
         } else if (type == 2) {
             status = readDynamicTables(s);
-            if (status == InflateStatus::Ok) status = decodeHuffmanBlock(s, s.lit, s.dist);
+            if (status == InflateStatus::Ok) status = decodeHuffmanBlock(s, &s.tables);
         } else {
             status = InflateStatus::BadBlockType;
         }
