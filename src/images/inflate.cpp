@@ -480,9 +480,15 @@ inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
     copyMatchNear(dst, src, dst + length, distance);
 }
 
-constexpr ptrdiff_t kInMargin = 16;         // up to two word refills per iteration
+// Each iteration of the fast loop does at most two word refills (reading at
+// most 15 bytes past `in`, moving it at most 14) and writes below out + 258 +
+// 32. The loop runs in stretches whose length these bounds allow, which
+// leaves one counter to test instead of two pointers.
+constexpr ptrdiff_t kInStep = 14;
+constexpr ptrdiff_t kInMargin = 8 + kInStep;  // the entry refill, then one iteration
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
-constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot
+constexpr ptrdiff_t kOutSlack = 32;                // word overshoot past a match
+constexpr ptrdiff_t kOutMargin = 258 + kOutSlack;  // the longest match plus that
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
@@ -510,93 +516,100 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
     uint64_t bitbuf = s.bitbuf;
     uint32_t bitsleft = s.bitsleft;
     const uint8_t* in = s.in;
-    const uint8_t* const inLimit = s.inEnd - kInMargin;
+    const uint8_t* const inEnd = s.inEnd;
     uint8_t* out = s.out;
-    uint8_t* const outLimit = s.outEnd - kOutMargin;
+    uint8_t* const outEnd = s.outEnd;
     uint8_t* const outStart = s.outStart;
     InflateStatus status = InflateStatus::Ok;
     *endOfBlock = false;
 
     REFILL_FAST(bitbuf, bitsleft, in);
     uint32_t entry = lit[bitbuf & kLitMask];
-    do {
-        // Here at least 56 bits are buffered: enough for two root entries of
-        // literals, or a length and a distance with their extra bits. (Going
-        // on to a third literal entry before refilling measured slower.)
-        if (entry & kLiteral) {
-            // One or two literals: both bytes are stored, the count says how
-            // far the output moves.
-            CONSUME(entry);
-            store16(out, uint16_t(entry >> 16));
-            out += (entry >> 8) & 0xf;
-            entry = lit[bitbuf & kLitMask];
+    for (;;) {
+        // How many iterations surely fit: at least one on entry (the margins).
+        const size_t inSteps = size_t(inEnd - in - 1) / kInStep;
+        const size_t outSteps = size_t(outEnd - out - kOutSlack) / 258;
+        size_t steps = inSteps < outSteps ? inSteps : outSteps;
+        if (steps == 0) break;
+        do {
+            // Here at least 56 bits are buffered: enough for two root entries of
+            // literals, or a length and a distance with their extra bits. (Going
+            // on to a third literal entry before refilling measured slower.)
             if (entry & kLiteral) {
+                // One or two literals: both bytes are stored, the count says how
+                // far the output moves.
                 CONSUME(entry);
                 store16(out, uint16_t(entry >> 16));
                 out += (entry >> 8) & 0xf;
                 entry = lit[bitbuf & kLitMask];
+                if (entry & kLiteral) {
+                    CONSUME(entry);
+                    store16(out, uint16_t(entry >> 16));
+                    out += (entry >> 8) & 0xf;
+                    entry = lit[bitbuf & kLitMask];
+                }
+                REFILL_FAST(bitbuf, bitsleft, in);
+                continue;
             }
-            REFILL_FAST(bitbuf, bitsleft, in);
-            continue;
-        }
-        unsigned length, distance;
-        if (entry & kWithDistance) {
-            // The whole match in one entry: one shift takes its bits.
-            const uint64_t saved = bitbuf;
-            CONSUME(entry);
-            length = (entry >> 16) & 0x1ff;
-            distance = kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
-        } else {
-            if (!(entry & kExceptional)) {
-                CONSUME(entry);
-                length = entry >> 16;  // extra bits already folded in
-            } else {
-                if (entry & kSubtable) {
-                    CONSUME(entry);
-                    entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
-                    if (entry & kLiteral) {
-                        CONSUME(entry);
-                        *out++ = uint8_t(entry >> 16);
-                        entry = lit[bitbuf & kLitMask];
-                        REFILL_FAST(bitbuf, bitsleft, in);
-                        continue;
-                    }
-                }
-                // The end of block, no symbol, or a length with its extra bits to read.
-                if (entry & kEndOfBlock) {
-                    CONSUME(entry);
-                    *endOfBlock = true;
-                    goto done;
-                }
-                if ((entry >> 16) == 0) goto badSymbol;
+            unsigned length, distance;
+            if (entry & kWithDistance) {
+                // The whole match in one entry: one shift takes its bits.
                 const uint64_t saved = bitbuf;
                 CONSUME(entry);
-                length = entryValue(entry, saved);
-            }
-
-            // The next literal/length entry is looked up before the refill
-            // after the distance, off the critical path; that needs its root
-            // bits to be buffered already. Only long length codes make this
-            // refill necessary.
-            if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
-            entry = dist[bitbuf & kDistMask];
-            if (entry & kExceptional) {
-                if (entry & kSubtable) {
+                length = (entry >> 16) & 0x1ff;
+                distance = kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
+            } else {
+                if (!(entry & kExceptional)) {
                     CONSUME(entry);
-                    entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                    length = entry >> 16;  // extra bits already folded in
+                } else {
+                    if (entry & kSubtable) {
+                        CONSUME(entry);
+                        entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                        if (entry & kLiteral) {
+                            CONSUME(entry);
+                            *out++ = uint8_t(entry >> 16);
+                            entry = lit[bitbuf & kLitMask];
+                            REFILL_FAST(bitbuf, bitsleft, in);
+                            continue;
+                        }
+                    }
+                    // The end of block, no symbol, or a length with its extra bits to read.
+                    if (entry & kEndOfBlock) {
+                        CONSUME(entry);
+                        *endOfBlock = true;
+                        goto done;
+                    }
+                    if ((entry >> 16) == 0) goto badSymbol;
+                    const uint64_t saved = bitbuf;
+                    CONSUME(entry);
+                    length = entryValue(entry, saved);
                 }
-                if (entry & kExceptional) goto badSymbol;
+
+                // The next literal/length entry is looked up before the refill
+                // after the distance, off the critical path; that needs its root
+                // bits to be buffered already. Only long length codes make this
+                // refill necessary.
+                if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
+                entry = dist[bitbuf & kDistMask];
+                if (entry & kExceptional) {
+                    if (entry & kSubtable) {
+                        CONSUME(entry);
+                        entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                    }
+                    if (entry & kExceptional) goto badSymbol;
+                }
+                const uint64_t saved = bitbuf;
+                CONSUME(entry);
+                distance = entryValue(entry, saved);
             }
-            const uint64_t saved = bitbuf;
-            CONSUME(entry);
-            distance = entryValue(entry, saved);
-        }
-        entry = lit[bitbuf & kLitMask];
-        REFILL_FAST(bitbuf, bitsleft, in);
-        if (distance > size_t(out - outStart)) goto tooFar;
-        copyMatchFast(out, length, distance);
-        out += length;
-    } while (in <= inLimit && out <= outLimit);
+            entry = lit[bitbuf & kLitMask];
+            REFILL_FAST(bitbuf, bitsleft, in);
+            if (distance > size_t(out - outStart)) goto tooFar;
+            copyMatchFast(out, length, distance);
+            out += length;
+        } while (--steps != 0);
+    }
     goto done;
 badSymbol:
     status = InflateStatus::BadSymbol;
