@@ -480,15 +480,17 @@ inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
     copyMatchNear(dst, src, dst + length, distance);
 }
 
-// Each iteration of the fast loop does at most two word refills (reading at
-// most 15 bytes past `in`, moving it at most 14) and writes below out + 258 +
-// 32. The loop runs in stretches whose length these bounds allow, which
-// leaves one counter to test instead of two pointers.
-constexpr ptrdiff_t kInStep = 14;
-constexpr ptrdiff_t kInMargin = 8 + kInStep;  // the entry refill, then one iteration
-constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
+// Each iteration of the fast loop decodes literals and then a match, with at
+// most three word refills: it reads at most 7 * 3 bytes past `in` and moves it
+// at most 21, and writes below out + 6 + 258 + 32. The loop runs in stretches
+// whose length these bounds allow, which leaves one counter to test instead of
+// two pointers.
+constexpr ptrdiff_t kInStep = 7 * 3;
+constexpr ptrdiff_t kInMargin = 8 + kInStep;       // the entry refill, then one iteration
 constexpr ptrdiff_t kOutSlack = 32;                // word overshoot past a match
-constexpr ptrdiff_t kOutMargin = 258 + kOutSlack;  // the longest match plus that
+constexpr ptrdiff_t kOutStep = 6 + 258;            // three literal entries and the longest match
+constexpr ptrdiff_t kOutMargin = kOutStep + kOutSlack;
+constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
@@ -528,7 +530,7 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
     for (;;) {
         // How many iterations surely fit: at least one on entry (the margins).
         const size_t inSteps = size_t(inEnd - in - 1) / kInStep;
-        const size_t outSteps = size_t(outEnd - out - kOutSlack) / 258;
+        const size_t outSteps = size_t(outEnd - out - kOutSlack) / kOutStep;
         size_t steps = inSteps < outSteps ? inSteps : outSteps;
         if (steps == 0) break;
         do {
@@ -547,9 +549,18 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
                     store16(out, uint16_t(entry >> 16));
                     out += (entry >> 8) & 0xf;
                     entry = lit[bitbuf & kLitMask];
+                    if (entry & kLiteral) {
+                        CONSUME(entry);
+                        store16(out, uint16_t(entry >> 16));
+                        out += (entry >> 8) & 0xf;
+                        entry = lit[bitbuf & kLitMask];
+                    }
                 }
                 REFILL_FAST(bitbuf, bitsleft, in);
-                continue;
+                // A match usually follows: decoding it in the same iteration
+                // spares a second test of the kind, whose outcome after a
+                // literal is poorly predicted.
+                if (entry & kLiteral) continue;
             }
             unsigned length, distance;
             if (entry & kWithDistance) {
