@@ -238,29 +238,31 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
 
 // Pairs each root literal with the literal whose code follows it, where both
 // codes fit in the root bits. Only literals short enough to leave room for the
-// shortest literal code are visited; the second entries are read from a copy
-// of the table's start taken before any pairing. No branches on the data: the
-// outcomes would be mispredicted.
+// shortest literal code are visited. For each length of the first code, what
+// pairing adds to each slot of its room is worked out once from a copy of the
+// table's start taken before any pairing; each slot then takes one addition. No
+// branches on the data: the outcomes would be mispredicted.
 void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const uint16_t* literalCodes) {
     unsigned minLen = 16;
     for (unsigned s = 0; s < 256; ++s)
         if (lens[s] != 0 && lens[s] < minLen) minLen = lens[s];
     if (2 * minLen > rootBits) return;
     const unsigned span = 1u << (rootBits - minLen);
-    uint32_t single[1u << (kLitRootBits - 1)];
+    uint32_t single[1u << (kLitRootBits - 1)], second[1u << (kLitRootBits - 1)];
     std::memcpy(single, table, span * sizeof *single);
-    for (unsigned s = 0; s < 256; ++s) {
-        const unsigned len1 = lens[s];
-        if (len1 == 0 || len1 + minLen > rootBits) continue;
+    for (unsigned len1 = minLen; len1 + minLen <= rootBits; ++len1) {
         const unsigned room = rootBits - len1;
-        const unsigned code = literalCodes[s];
-        const uint32_t alone = kLiteral | (s << 16) | (1u << 8) | len1;
-        const uint32_t first = kLiteral | (s << 16) | (2u << 8) | len1;
         for (unsigned m = 0; m < (1u << room); ++m) {
-            const uint32_t second = single[m];
-            const unsigned len2 = second & 0xff;
-            const bool fits = (second & kLiteral) != 0 && len2 <= room;
-            table[code | (m << len1)] = fits ? first + ((second & 0x00ff0000) << 8) + len2 : alone;
+            const uint32_t e = single[m];
+            const unsigned len2 = e & 0xff;
+            const bool fits = (e & kLiteral) != 0 && len2 <= room;
+            second[m] = fits ? (1u << 8) + ((e & 0x00ff0000) << 8) + len2 : 0;
+        }
+        for (unsigned s = 0; s < 256; ++s) {
+            if (lens[s] != len1) continue;
+            const unsigned code = literalCodes[s];
+            const uint32_t alone = kLiteral | (s << 16) | (1u << 8) | len1;
+            for (unsigned m = 0; m < (1u << room); ++m) table[code | (m << len1)] = alone + second[m];
         }
     }
 }
