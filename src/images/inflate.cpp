@@ -268,25 +268,35 @@ void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const
 }
 
 // Joins each final root length with the distance code after it where both
-// fit in the root bits. Only the slots of length codes are visited.
+// fit in the root bits. Only the slots of length codes are visited. A final
+// length entry is (length << 16) | (bits << 8) | bits, so the joined entry is
+// that plus what the distance code adds: worked out once for each number of
+// length bits, then one addition per slot.
 void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
                    const uint16_t* rootCodes, const uint32_t* dist, const uint8_t* distSymbols) {
     unsigned minDist = 16;
     for (unsigned d = 0; d < distCount; ++d)
         if (lens[litCount + d] != 0 && lens[litCount + d] < minDist) minDist = lens[litCount + d];
-    for (unsigned sym = 257; sym < litCount && sym < 286; ++sym) {
-        const unsigned len = lens[sym];
-        if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) + minDist > kLitRootBits) continue;
-        for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len) {
-            const uint32_t e = lit[j];
-            const unsigned used = e & 0xff;
-            const unsigned at = (j >> used) & ((1u << kDistRootBits) - 1);
+    if (minDist > kLitRootBits) return;
+    uint32_t add[1u << kDistRootBits];
+    for (unsigned used = 1; used + minDist <= kLitRootBits; ++used) {
+        const unsigned room = kLitRootBits - used;
+        const unsigned slots = room < kDistRootBits ? 1u << room : 1u << kDistRootBits;
+        bool any = false;
+        for (unsigned sym = 257; sym < litCount && sym < 286; ++sym)
+            any |= lens[sym] != 0 && lens[sym] + (kSymbolEntries.lit[sym] & 0xff) == used;
+        if (!any) continue;
+        for (unsigned at = 0; at < slots; ++at) {
             const uint32_t d = dist[at];
             const unsigned dLen = (d >> 8) & 0xf;
-            const bool fits = !(e & (kLiteral | kExceptional)) && !(d & kExceptional) && used + dLen <= kLitRootBits;
-            const uint32_t fused = kWithDistance | (uint32_t(distSymbols[at]) << 25) | ((e >> 16) << 16) |
-                                   ((used + dLen) << 8) | (used + (d & 0xff));
-            lit[j] = fits ? fused : e;
+            const bool fits = !(d & kExceptional) && dLen <= room;
+            add[at] = fits ? kWithDistance | (uint32_t(distSymbols[at]) << 25) | (dLen << 8) | (d & 0xff) : 0;
+        }
+        for (unsigned sym = 257; sym < litCount && sym < 286; ++sym) {
+            const unsigned len = lens[sym];
+            if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) != used) continue;
+            for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len)
+                lit[j] += add[(j >> used) & (slots - 1)];
         }
     }
 }
