@@ -550,30 +550,35 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
             // literals, or a length and a distance with their extra bits. (Going
             // on to a third literal entry before refilling measured slower.)
             if (entry & kLiteral) {
-                // One or two literals: both bytes are stored, the count says how
-                // far the output moves.
+                // Up to three literal entries of one or two literals each:
+                // both bytes are stored, the count says how far the output
+                // moves. A match usually follows: decoding it in the same
+                // iteration spares a second test of the kind, whose outcome
+                // after a literal is poorly predicted.
                 CONSUME(entry);
                 store16(out, uint16_t(entry >> 16));
                 out += (entry >> 8) & 0xf;
                 entry = lit[bitbuf & kLitMask];
-                if (entry & kLiteral) {
-                    CONSUME(entry);
-                    store16(out, uint16_t(entry >> 16));
-                    out += (entry >> 8) & 0xf;
-                    entry = lit[bitbuf & kLitMask];
-                    if (entry & kLiteral) {
-                        CONSUME(entry);
-                        store16(out, uint16_t(entry >> 16));
-                        out += (entry >> 8) & 0xf;
-                        entry = lit[bitbuf & kLitMask];
-                    }
+                if (!(entry & kLiteral)) {
+                    REFILL_FAST(bitbuf, bitsleft, in);
+                    goto notLiteral;
                 }
+                CONSUME(entry);
+                store16(out, uint16_t(entry >> 16));
+                out += (entry >> 8) & 0xf;
+                entry = lit[bitbuf & kLitMask];
+                if (!(entry & kLiteral)) {
+                    REFILL_FAST(bitbuf, bitsleft, in);
+                    goto notLiteral;
+                }
+                CONSUME(entry);
+                store16(out, uint16_t(entry >> 16));
+                out += (entry >> 8) & 0xf;
+                entry = lit[bitbuf & kLitMask];
                 REFILL_FAST(bitbuf, bitsleft, in);
-                // A match usually follows: decoding it in the same iteration
-                // spares a second test of the kind, whose outcome after a
-                // literal is poorly predicted.
                 if (entry & kLiteral) continue;
             }
+        notLiteral:
             unsigned length, distance;
             if (entry & kWithDistance) {
                 // The whole match in one entry: one shift takes its bits.
