@@ -473,8 +473,7 @@ void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end, unsigne
 
 // Most matches are short and at least 16 bytes back: one 16-byte copy, with
 // the loop branch left to the long ones.
-inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
-    const uint8_t* src = dst - distance;
+inline void copyMatchFast(uint8_t* dst, const uint8_t* src, unsigned length, unsigned distance) {
     if (__builtin_expect(distance >= 16, 1)) {
         copy16(dst, src);
         if (length > 16) {
@@ -503,6 +502,7 @@ constexpr ptrdiff_t kOutSlack = 32;                // word overshoot past a matc
 constexpr ptrdiff_t kOutStep = 6 + 258;            // three literal entries and the longest match
 constexpr ptrdiff_t kOutMargin = kOutStep + kOutSlack;
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
+constexpr uintptr_t kMaxDistance = 32768;
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
@@ -633,8 +633,11 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
             }
             entry = lit[bitbuf & kLitMask];
             REFILL_FAST(bitbuf, bitsleft, in);
-            if (distance > size_t(out - outStart)) goto tooFar;
-            copyMatchFast(out, length, distance);
+            // No wrap-around: the output starts above the farthest distance
+            // (checked before entering).
+            const uintptr_t from = uintptr_t(out) - distance;
+            if (from < uintptr_t(outStart)) goto tooFar;
+            copyMatchFast(out, reinterpret_cast<const uint8_t*>(from), length, distance);
             out += length;
         } while (--steps != 0);
     }
@@ -712,7 +715,7 @@ InflateStatus decodeHuffmanBlock(Inflater& s, const DecodeTables* tables) {
     bool endOfBlock = false;
     while (!endOfBlock) {
         InflateStatus status;
-        if (s.inEnd - s.in >= kInMargin && s.outEnd - s.out >= kOutMargin)
+        if (s.inEnd - s.in >= kInMargin && s.outEnd - s.out >= kOutMargin && uintptr_t(s.outStart) > kMaxDistance)
             status = decodeFast(s, tables, &endOfBlock);
         else
             status = decodeSlow(s, tables, &endOfBlock);
