@@ -458,28 +458,31 @@ void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end, unsigne
             dst += 8;
         }
     } else {
-        // Write 8 bytes one at a time; the output then repeats with a period
-        // that is a multiple of the distance and at least 8, so words follow.
-        constexpr uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-        for (unsigned i = 0; i < 8; ++i) dst[i] = src[i];
-        const unsigned period = kPeriod[distance];
-        dst += 8;
-        while (dst < end) {
-            store64(dst, load64(dst - period));
-            dst += 8;
-        }
+        // The pattern repeated into a word held in a register, stored every
+        // whole number of periods that fits in 8 bytes. Stores that read no
+        // earlier store do not wait for it (as loads spanning two would).
+        constexpr uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+        uint64_t v = load64(src) & ((uint64_t(1) << (8 * distance)) - 1);
+        for (unsigned k = distance; k < 8; k *= 2) v |= v << (8 * k);
+        const unsigned step = kStep[distance];
+        do {
+            store64(dst, v);
+            dst += step;
+        } while (dst < end);
     }
 }
 
-// Most matches are short and at least 16 bytes back: one 16-byte copy, with
-// the loop branch left to the long ones.
+// Most matches are short and at least 16 bytes back: two 16-byte copies, with
+// the loop branch left to the long ones (whether a match is longer than 16
+// is a coin toss on some data; longer than 32 seldom is).
 inline void copyMatchFast(uint8_t* dst, const uint8_t* src, unsigned length, unsigned distance) {
     if (__builtin_expect(distance >= 16, 1)) {
         copy16(dst, src);
-        if (length > 16) {
+        copy16(dst + 16, src + 16);
+        if (length > 32) {
             uint8_t* const end = dst + length;
-            dst += 16;
-            src += 16;
+            dst += 32;
+            src += 32;
             do {
                 copy16(dst, src);
                 dst += 16;
@@ -546,9 +549,9 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
         size_t steps = inSteps < outSteps ? inSteps : outSteps;
         if (steps == 0) break;
         do {
-            // Here at least 56 bits are buffered: enough for two root entries of
-            // literals, or a length and a distance with their extra bits. (Going
-            // on to a third literal entry before refilling measured slower.)
+            // Here at least 56 bits are buffered: enough for three root
+            // entries of literals and the lookup after them (44), or a length
+            // and a distance with their extra bits.
             if (entry & kLiteral) {
                 // Up to three literal entries of one or two literals each:
                 // both bytes are stored, the count says how far the output
