@@ -509,20 +509,19 @@ constexpr uintptr_t kMaxDistance = 32768;
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
-// The fast loop's refill. Its bit count lives in the low byte only: whole
-// entries are subtracted from it (saving a zero-extension per symbol), which
-// leaves garbage above that byte.
+// The fast loop's refill. Its bit count is a byte, from which the low byte of
+// each entry is subtracted as it stands.
 #define REFILL_FAST(bitbuf, bitsleft, in)                  \
     do {                                                   \
         (bitbuf) |= load64(in) << uint8_t(bitsleft);       \
-        (in) += 7 - (((bitsleft) >> 3) & 7);               \
+        (in) += (uint8_t(bitsleft) ^ 63) >> 3;             \
         (bitsleft) |= 56;                                  \
     } while (0)
 
 #define CONSUME(entry)               \
     do {                             \
         bitbuf >>= uint8_t(entry);   \
-        bitsleft -= (entry);         \
+        bitsleft -= uint8_t(entry);  \
     } while (0)
 
 // Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
@@ -531,7 +530,7 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
     const uint32_t* const lit = tables->lit;
     const uint32_t* const dist = tables->dist;
     uint64_t bitbuf = s.bitbuf;
-    uint32_t bitsleft = s.bitsleft;
+    uint8_t bitsleft = uint8_t(s.bitsleft);
     const uint8_t* in = s.in;
     const uint8_t* const inEnd = s.inEnd;
     uint8_t* out = s.out;
