@@ -496,13 +496,13 @@ inline void copyMatchFast(uint8_t* dst, const uint8_t* src, unsigned length, uns
 
 // Each iteration of the fast loop decodes literals and then a match, with at
 // most three word refills: it reads at most 7 * 3 bytes past `in` and moves it
-// at most 21, and writes below out + 6 + 258 + 32. The loop runs in stretches
+// at most 21, and writes below out + 8 + 258 + 32. The loop runs in stretches
 // whose length these bounds allow, which leaves one counter to test instead of
 // two pointers.
 constexpr ptrdiff_t kInStep = 7 * 3;
 constexpr ptrdiff_t kInMargin = 8 + kInStep;       // the entry refill, then one iteration
 constexpr ptrdiff_t kOutSlack = 32;                // word overshoot past a match
-constexpr ptrdiff_t kOutStep = 6 + 258;            // three literal entries and the longest match
+constexpr ptrdiff_t kOutStep = 8 + 258;            // four literal entries and the longest match
 constexpr ptrdiff_t kOutMargin = kOutStep + kOutSlack;
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
 constexpr uintptr_t kMaxDistance = 32768;
@@ -548,15 +548,23 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
         size_t steps = inSteps < outSteps ? inSteps : outSteps;
         if (steps == 0) break;
         do {
-            // Here at least 56 bits are buffered: enough for three root
-            // entries of literals and the lookup after them (44), or a length
+            // Here at least 56 bits are buffered: enough for four root
+            // entries of literals and the lookup after them (55), or a length
             // and a distance with their extra bits.
             if (entry & kLiteral) {
-                // Up to three literal entries of one or two literals each:
+                // Up to four literal entries of one or two literals each:
                 // both bytes are stored, the count says how far the output
                 // moves. A match usually follows: decoding it in the same
                 // iteration spares a second test of the kind, whose outcome
                 // after a literal is poorly predicted.
+                CONSUME(entry);
+                store16(out, uint16_t(entry >> 16));
+                out += (entry >> 8) & 0xf;
+                entry = lit[bitbuf & kLitMask];
+                if (!(entry & kLiteral)) {
+                    REFILL_FAST(bitbuf, bitsleft, in);
+                    goto notLiteral;
+                }
                 CONSUME(entry);
                 store16(out, uint16_t(entry >> 16));
                 out += (entry >> 8) & 0xf;
