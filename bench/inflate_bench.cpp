@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -158,10 +159,38 @@ private:
     std::map<std::string, double> median_, single_;
 };
 
+// One decode, for instruction counts: under callgrind with
+// --toggle-collect='*decodeForCount*' only this call is counted.
+__attribute__((noinline)) bool decodeForCount(Impl impl, const Corpus& corpus, Bytes* out) {
+    size_t written = 0;
+    return impl(corpus.compressed, out->data(), out->size(), &written) && written == corpus.original->size();
+}
+
+// --count=IMPL/CORPUS (for example --count=vexal/photo-6): decodes that corpus
+// once with that implementation instead of benchmarking.
+int countOnce(const std::string& which, const std::vector<std::unique_ptr<Corpus>>& corpora) {
+    const size_t slash = which.find('/');
+    const std::string impl = which.substr(0, slash), name = slash == std::string::npos ? "" : which.substr(slash + 1);
+    for (const auto& c : corpora) {
+        if (c->name != name) continue;
+        Bytes out(c->original->size());
+        if (!decodeForCount(implFor(impl), *c, &out) || out != *c->original) {
+            std::fprintf(stderr, "%s: output differs from the original\n", which.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "no corpus %s\n", name.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    std::string count;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--count=", 8) == 0) count = argv[i] + 8;
     if (!ensureCorpus()) {
         std::fprintf(stderr, "could not write the inflate corpus (python3 needed)\n");
         return 1;
@@ -178,6 +207,7 @@ int main(int argc, char** argv) {
             corpora.push_back(std::move(c));
         }
     }
+    if (!count.empty()) return countOnce(count, corpora);
     for (const auto& c : corpora)
         for (const char* impl : kImpls)
             benchmark::RegisterBenchmark(("Inflate/" + std::string(impl) + "/" + c->name).c_str(), benchInflate,

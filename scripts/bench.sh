@@ -12,8 +12,11 @@ cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" >/d
 for b in inflate_bench png_bench lzw_bench answer_checker_bench; do
     echo "== $b"
     "build/native/$b" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
-        --benchmark_filter="${BENCH_FILTER:-.}" 2>&1 | grep -E 'median|ratio|vexal|^ *[A-Za-z]+/' || true
+        --benchmark_enable_random_interleaving=true \
+        --benchmark_filter="${BENCH_FILTER:-.}" 2>&1 | grep -E 'median|ratio|vexal|^ *[A-Za-z]+/|^[a-z]+-[0-9]+ ' || true
 done
+echo "== inflate instructions (callgrind, millions per decode)"
+scripts/inflate_instructions.sh
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" >/dev/null
 export WINEPREFIX="$PWD/build/windows/wineprefix"
 for b in startup_bench_win answer_propagation_bench_win studio_bench_win; do

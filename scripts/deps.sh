@@ -7,7 +7,7 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 fonts-wine xvfb xauth x11-apps imagemagick
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-    googletest libgtest-dev libbenchmark-dev
+    googletest libgtest-dev libbenchmark-dev valgrind
     zlib1g-dev libpng-dev libdeflate-dev libisal-dev libspng-dev libstb-dev liblodepng-dev
 )
 missing=()

@@ -29,15 +29,17 @@ namespace {
 // subtable, are marked exceptional and carry the base. An exceptional entry
 // with value 0 and no link or end-of-block flag stands for no symbol.
 // A root entry may also hold a final length and the distance code after it,
-// when both fit (bit 13 without bit 14): bits 16-23 length - 3, bits 24-28 the
-// distance symbol, bits 8-11 the distance's extra bit count. The distance
-// table is then not consulted, which takes its load off the chain of
-// dependent lookups.
+// when both codes and the length's extra bits fit in the root (bit 31, none of
+// bits 12-15): bits 0-7 then count the distance's extra bits too, so one shift
+// consumes the whole match; bits 8-11 say where those extra bits start, bits
+// 16-24 hold the length and bits 25-29 the distance symbol. The distance table
+// is then not consulted, which takes its load off the chain of dependent
+// lookups.
 constexpr uint32_t kLiteral = 1u << 15;
 constexpr uint32_t kExceptional = 1u << 14;
 constexpr uint32_t kSubtable = 1u << 13;
 constexpr uint32_t kEndOfBlock = 1u << 12;
-constexpr uint32_t kWithDistance = 1u << 13;  // without kExceptional: a length and a distance code
+constexpr uint32_t kWithDistance = 1u << 31;  // a length and a distance code
 
 constexpr unsigned kLitRootBits = 11;
 constexpr unsigned kDistRootBits = 8;
@@ -81,14 +83,15 @@ constexpr SymbolEntries makeSymbolEntries() {
 
 constexpr SymbolEntries kSymbolEntries = makeSymbolEntries();
 
-// Distance bases by symbol, for entries that carry a distance symbol.
+// Distance bases indexed by bits 25-31 of an entry that carries a distance
+// symbol (bit 31 set), which saves masking the flag off.
 struct DistBases {
-    uint16_t base[kMaxDistSymbols];
-    constexpr uint16_t operator[](unsigned sym) const { return base[sym]; }
+    uint16_t base[128];
+    constexpr uint16_t operator[](unsigned index) const { return base[index]; }
 };
 constexpr DistBases makeDistBases() {
     DistBases d{};
-    for (unsigned s = 0; s < 30; ++s) d.base[s] = uint16_t(kSymbolEntries.dist[s] >> 16);
+    for (unsigned s = 0; s < 30; ++s) d.base[(kWithDistance >> 25) + s] = uint16_t(kSymbolEntries.dist[s] >> 16);
     return d;
 }
 constexpr DistBases kDistBase = makeDistBases();
@@ -235,64 +238,78 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
 
 // Pairs each root literal with the literal whose code follows it, where both
 // codes fit in the root bits. Only literals short enough to leave room for the
-// shortest literal code are visited; the second entries are read from a copy
-// of the table's start taken before any pairing. No branches on the data: the
-// outcomes would be mispredicted.
+// shortest literal code are visited. For each length of the first code, what
+// pairing adds to each slot of its room is worked out once from a copy of the
+// table's start taken before any pairing; each slot then takes one addition. No
+// branches on the data: the outcomes would be mispredicted.
 void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const uint16_t* literalCodes) {
     unsigned minLen = 16;
     for (unsigned s = 0; s < 256; ++s)
         if (lens[s] != 0 && lens[s] < minLen) minLen = lens[s];
     if (2 * minLen > rootBits) return;
     const unsigned span = 1u << (rootBits - minLen);
-    uint32_t single[1u << (kLitRootBits - 1)];
+    uint32_t single[1u << (kLitRootBits - 1)], second[1u << (kLitRootBits - 1)];
     std::memcpy(single, table, span * sizeof *single);
-    for (unsigned s = 0; s < 256; ++s) {
-        const unsigned len1 = lens[s];
-        if (len1 == 0 || len1 + minLen > rootBits) continue;
+    for (unsigned len1 = minLen; len1 + minLen <= rootBits; ++len1) {
         const unsigned room = rootBits - len1;
-        const unsigned code = literalCodes[s];
-        const uint32_t alone = kLiteral | (s << 16) | (1u << 8) | len1;
-        const uint32_t first = kLiteral | (s << 16) | (2u << 8) | len1;
         for (unsigned m = 0; m < (1u << room); ++m) {
-            const uint32_t second = single[m];
-            const unsigned len2 = second & 0xff;
-            const bool fits = (second & kLiteral) != 0 && len2 <= room;
-            table[code | (m << len1)] = fits ? first + ((second & 0x00ff0000) << 8) + len2 : alone;
+            const uint32_t e = single[m];
+            const unsigned len2 = e & 0xff;
+            const bool fits = (e & kLiteral) != 0 && len2 <= room;
+            second[m] = fits ? (1u << 8) + ((e & 0x00ff0000) << 8) + len2 : 0;
+        }
+        for (unsigned s = 0; s < 256; ++s) {
+            if (lens[s] != len1) continue;
+            const unsigned code = literalCodes[s];
+            const uint32_t alone = kLiteral | (s << 16) | (1u << 8) | len1;
+            for (unsigned m = 0; m < (1u << room); ++m) table[code | (m << len1)] = alone + second[m];
         }
     }
 }
 
 // Joins each final root length with the distance code after it where both
-// fit in the root bits. Only the slots of length codes are visited.
+// fit in the root bits. Only the slots of length codes are visited. A final
+// length entry is (length << 16) | (bits << 8) | bits, so the joined entry is
+// that plus what the distance code adds: worked out once for each number of
+// length bits, then one addition per slot.
 void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
                    const uint16_t* rootCodes, const uint32_t* dist, const uint8_t* distSymbols) {
     unsigned minDist = 16;
     for (unsigned d = 0; d < distCount; ++d)
         if (lens[litCount + d] != 0 && lens[litCount + d] < minDist) minDist = lens[litCount + d];
-    for (unsigned sym = 257; sym < litCount && sym < 286; ++sym) {
-        const unsigned len = lens[sym];
-        if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) + minDist > kLitRootBits) continue;
-        for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len) {
-            const uint32_t e = lit[j];
-            const unsigned used = e & 0xff;
-            const unsigned at = (j >> used) & ((1u << kDistRootBits) - 1);
+    if (minDist > kLitRootBits) return;
+    uint32_t add[1u << kDistRootBits];
+    for (unsigned used = 1; used + minDist <= kLitRootBits; ++used) {
+        const unsigned room = kLitRootBits - used;
+        const unsigned slots = room < kDistRootBits ? 1u << room : 1u << kDistRootBits;
+        bool any = false;
+        for (unsigned sym = 257; sym < litCount && sym < 286; ++sym)
+            any |= lens[sym] != 0 && lens[sym] + (kSymbolEntries.lit[sym] & 0xff) == used;
+        if (!any) continue;
+        for (unsigned at = 0; at < slots; ++at) {
             const uint32_t d = dist[at];
             const unsigned dLen = (d >> 8) & 0xf;
-            const bool fits = !(e & (kLiteral | kExceptional)) && !(d & kExceptional) && used + dLen <= kLitRootBits;
-            const uint32_t fused = kWithDistance | (uint32_t(distSymbols[at]) << 24) | (((e >> 16) - 3) << 16) |
-                                   (((d & 0xff) - dLen) << 8) | (used + dLen);
-            lit[j] = fits ? fused : e;
+            const bool fits = !(d & kExceptional) && dLen <= room;
+            add[at] = fits ? kWithDistance | (uint32_t(distSymbols[at]) << 25) | (dLen << 8) | (d & 0xff) : 0;
+        }
+        for (unsigned sym = 257; sym < litCount && sym < 286; ++sym) {
+            const unsigned len = lens[sym];
+            if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) != used) continue;
+            for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len)
+                lit[j] += add[(j >> used) & (slots - 1)];
         }
     }
 }
 
-struct FixedTables {
+// A block's two decode tables, side by side: the fast loop reaches both from
+// one register.
+struct DecodeTables {
     uint32_t lit[kLitTableSize];
     uint32_t dist[kDistTableSize];
 };
 
-constexpr FixedTables makeFixedTables() {
-    FixedTables t{};
+constexpr DecodeTables makeFixedTables() {
+    DecodeTables t{};
     uint8_t lens[kMaxLitSymbols + kMaxDistSymbols] = {};
     for (unsigned s = 0; s < kMaxLitSymbols; ++s) lens[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
     for (unsigned s = 0; s < kMaxDistSymbols; ++s) lens[kMaxLitSymbols + s] = 5;
@@ -303,7 +320,7 @@ constexpr FixedTables makeFixedTables() {
 }
 
 // Built by the compiler: shared by every call and thread without locking.
-constexpr FixedTables kFixedTables = makeFixedTables();
+constexpr DecodeTables kFixedTables = makeFixedTables();
 
 // ---------------------------------------------------------------------------
 // Decoder state. The bit buffer holds `bitsleft` unread input bits at its low
@@ -321,8 +338,7 @@ struct Inflater {
     uint8_t* outStart;
     uint8_t* out;
     uint8_t* outEnd;
-    uint32_t lit[kLitTableSize];
-    uint32_t dist[kDistTableSize];
+    DecodeTables tables;
     uint32_t pre[kPreTableSize];
     uint8_t lens[kMaxLitSymbols + kMaxDistSymbols];
 };
@@ -416,21 +432,9 @@ inline unsigned entryValue(uint32_t entry, uint64_t saved) {
 // Match copy for the fast loop, which keeps enough room after the output for
 // whole words past the end of the match (later output overwrites them).
 
-inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
-    uint8_t* const end = dst + length;
-    const uint8_t* src = dst - distance;
-    // Most matches are short: a fixed first stretch leaves the loop branch to
-    // the long ones.
-    if (distance >= 16) {
-        copy16(dst, src);
-        dst += 16;
-        src += 16;
-        while (dst < end) {
-            copy16(dst, src);
-            dst += 16;
-            src += 16;
-        }
-    } else if (distance >= 8) {
+// Matches closer than 16 bytes, off the common path.
+void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end, unsigned distance) {
+    if (distance >= 8) {
         store64(dst, load64(src));
         store64(dst + 8, load64(src + 8));
         store64(dst + 16, load64(src + 16));
@@ -454,147 +458,206 @@ inline void copyMatchFast(uint8_t* dst, unsigned length, unsigned distance) {
             dst += 8;
         }
     } else {
-        // Write 8 bytes one at a time; the output then repeats with a period
-        // that is a multiple of the distance and at least 8, so words follow.
-        constexpr uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-        for (unsigned i = 0; i < 8; ++i) dst[i] = src[i];
-        const unsigned period = kPeriod[distance];
-        dst += 8;
-        while (dst < end) {
-            store64(dst, load64(dst - period));
-            dst += 8;
-        }
+        // The pattern repeated into a word held in a register, stored every
+        // whole number of periods that fits in 8 bytes. Stores that read no
+        // earlier store do not wait for it (as loads spanning two would).
+        constexpr uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+        uint64_t v = load64(src) & ((uint64_t(1) << (8 * distance)) - 1);
+        for (unsigned k = distance; k < 8; k *= 2) v |= v << (8 * k);
+        const unsigned step = kStep[distance];
+        do {
+            store64(dst, v);
+            dst += step;
+        } while (dst < end);
     }
 }
 
-constexpr ptrdiff_t kInMargin = 16;         // up to two word refills per iteration
+// Most matches are short and at least 16 bytes back: two 16-byte copies, with
+// the loop branch left to the long ones (whether a match is longer than 16
+// is a coin toss on some data; longer than 32 seldom is).
+inline void copyMatchFast(uint8_t* dst, const uint8_t* src, unsigned length, unsigned distance) {
+    if (__builtin_expect(distance >= 16, 1)) {
+        copy16(dst, src);
+        copy16(dst + 16, src + 16);
+        if (length > 32) {
+            uint8_t* const end = dst + length;
+            dst += 32;
+            src += 32;
+            do {
+                copy16(dst, src);
+                dst += 16;
+                src += 16;
+            } while (dst < end);
+        }
+        return;
+    }
+    copyMatchNear(dst, src, dst + length, distance);
+}
+
+// Each iteration of the fast loop decodes literals and then a match, with at
+// most three word refills: it reads at most 7 * 3 bytes past `in` and moves it
+// at most 21, and writes below out + 8 + 258 + 32. The loop runs in stretches
+// whose length these bounds allow, which leaves one counter to test instead of
+// two pointers.
+constexpr ptrdiff_t kInStep = 7 * 3;
+constexpr ptrdiff_t kInMargin = 8 + kInStep;       // the entry refill, then one iteration
+constexpr ptrdiff_t kOutSlack = 32;                // word overshoot past a match
+constexpr ptrdiff_t kOutStep = 8 + 258;            // four literal entries and the longest match
+constexpr ptrdiff_t kOutMargin = kOutStep + kOutSlack;
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
-constexpr ptrdiff_t kOutMargin = 258 + 32;  // the longest match plus word overshoot
+constexpr uintptr_t kMaxDistance = 32768;
 constexpr uint64_t kLitMask = (1u << kLitRootBits) - 1;
 constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
-// The fast loop's refill. Its bit count lives in the low byte only: whole
-// entries are subtracted from it (saving a zero-extension per symbol), which
-// leaves garbage above that byte.
+// The fast loop's refill. Its bit count is a byte, from which the low byte of
+// each entry is subtracted as it stands.
 #define REFILL_FAST(bitbuf, bitsleft, in)                  \
     do {                                                   \
         (bitbuf) |= load64(in) << uint8_t(bitsleft);       \
-        (in) += 7 - (((bitsleft) >> 3) & 7);               \
+        (in) += (uint8_t(bitsleft) ^ 63) >> 3;             \
         (bitsleft) |= 56;                                  \
     } while (0)
 
 #define CONSUME(entry)               \
     do {                             \
         bitbuf >>= uint8_t(entry);   \
-        bitsleft -= (entry);         \
+        bitsleft -= uint8_t(entry);  \
     } while (0)
 
 // Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
 // the block ended, Ok with it clear when a margin ran out, or an error.
-InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
+__attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
+    const uint32_t* const lit = tables->lit;
+    const uint32_t* const dist = tables->dist;
     uint64_t bitbuf = s.bitbuf;
-    uint32_t bitsleft = s.bitsleft;
+    uint8_t bitsleft = uint8_t(s.bitsleft);
     const uint8_t* in = s.in;
-    const uint8_t* const inLimit = s.inEnd - kInMargin;
+    const uint8_t* const inEnd = s.inEnd;
     uint8_t* out = s.out;
-    uint8_t* const outLimit = s.outEnd - kOutMargin;
+    uint8_t* const outEnd = s.outEnd;
     uint8_t* const outStart = s.outStart;
     InflateStatus status = InflateStatus::Ok;
     *endOfBlock = false;
 
     REFILL_FAST(bitbuf, bitsleft, in);
     uint32_t entry = lit[bitbuf & kLitMask];
-    while (in <= inLimit && out <= outLimit) {
-        // Here at least 56 bits are buffered: enough for two root entries of
-        // literals, or a length and a distance with their extra bits. (Going
-        // on to a third literal entry before refilling measured slower.)
-        if (entry & kLiteral) {
-            // One or two literals: both bytes are stored, the count says how
-            // far the output moves.
-            CONSUME(entry);
-            store16(out, uint16_t(entry >> 16));
-            out += (entry >> 8) & 0xf;
-            entry = lit[bitbuf & kLitMask];
+    for (;;) {
+        // How many iterations surely fit: at least one on entry (the margins).
+        const size_t inSteps = size_t(inEnd - in - 1) / kInStep;
+        const size_t outSteps = size_t(outEnd - out - kOutSlack) / kOutStep;
+        size_t steps = inSteps < outSteps ? inSteps : outSteps;
+        if (steps == 0) break;
+        do {
+            // Here at least 56 bits are buffered: enough for four root
+            // entries of literals and the lookup after them (55), or a length
+            // and a distance with their extra bits.
             if (entry & kLiteral) {
+                // Up to four literal entries of one or two literals each:
+                // both bytes are stored, the count says how far the output
+                // moves. A match usually follows: decoding it in the same
+                // iteration spares a second test of the kind, whose outcome
+                // after a literal is poorly predicted.
                 CONSUME(entry);
                 store16(out, uint16_t(entry >> 16));
                 out += (entry >> 8) & 0xf;
                 entry = lit[bitbuf & kLitMask];
-            }
-            REFILL_FAST(bitbuf, bitsleft, in);
-            continue;
-        }
-        unsigned length, distance;
-        if (!(entry & kExceptional)) {
-            if (entry & kWithDistance) {
-                CONSUME(entry);
-                length = ((entry >> 16) & 0xff) + 3;
-                const unsigned extra = (entry >> 8) & 0xf;
-                distance = kDistBase[entry >> 24] + unsigned(lowBits(bitbuf, extra));
-                bitbuf >>= extra;
-                bitsleft -= extra;
-                goto haveDistance;
-            }
-            CONSUME(entry);
-            length = entry >> 16;  // extra bits already folded in
-        } else {
-            if (entry & kSubtable) {
-                CONSUME(entry);
-                entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
-                if (entry & kLiteral) {
-                    CONSUME(entry);
-                    *out++ = uint8_t(entry >> 16);
-                    entry = lit[bitbuf & kLitMask];
+                if (!(entry & kLiteral)) {
                     REFILL_FAST(bitbuf, bitsleft, in);
-                    continue;
+                    goto notLiteral;
                 }
-            }
-            // The end of block, no symbol, or a length with its extra bits to read.
-            if (entry & kEndOfBlock) {
                 CONSUME(entry);
-                *endOfBlock = true;
-                break;
+                store16(out, uint16_t(entry >> 16));
+                out += (entry >> 8) & 0xf;
+                entry = lit[bitbuf & kLitMask];
+                if (!(entry & kLiteral)) {
+                    REFILL_FAST(bitbuf, bitsleft, in);
+                    goto notLiteral;
+                }
+                CONSUME(entry);
+                store16(out, uint16_t(entry >> 16));
+                out += (entry >> 8) & 0xf;
+                entry = lit[bitbuf & kLitMask];
+                if (!(entry & kLiteral)) {
+                    REFILL_FAST(bitbuf, bitsleft, in);
+                    goto notLiteral;
+                }
+                CONSUME(entry);
+                store16(out, uint16_t(entry >> 16));
+                out += (entry >> 8) & 0xf;
+                entry = lit[bitbuf & kLitMask];
+                REFILL_FAST(bitbuf, bitsleft, in);
+                if (entry & kLiteral) continue;
             }
-            if ((entry >> 16) == 0) {
-                status = InflateStatus::BadSymbol;
-                break;
-            }
-            const uint64_t saved = bitbuf;
-            CONSUME(entry);
-            length = entryValue(entry, saved);
-        }
-
-        // The next literal/length entry is looked up before the refill after
-        // the distance, off the critical path; that needs its root bits to be
-        // buffered already. Only long length codes make this refill necessary.
-        if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
-        {
-            entry = dist[bitbuf & kDistMask];
-            if (entry & kExceptional) {
-                if (entry & kSubtable) {
+        notLiteral:
+            unsigned length, distance;
+            if (entry & kWithDistance) {
+                // The whole match in one entry: one shift takes its bits.
+                const uint64_t saved = bitbuf;
+                CONSUME(entry);
+                length = (entry >> 16) & 0x1ff;
+                distance = kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
+            } else {
+                if (!(entry & kExceptional)) {
                     CONSUME(entry);
-                    entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                    length = entry >> 16;  // extra bits already folded in
+                } else {
+                    if (entry & kSubtable) {
+                        CONSUME(entry);
+                        entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                        if (entry & kLiteral) {
+                            CONSUME(entry);
+                            *out++ = uint8_t(entry >> 16);
+                            entry = lit[bitbuf & kLitMask];
+                            REFILL_FAST(bitbuf, bitsleft, in);
+                            continue;
+                        }
+                    }
+                    // The end of block, no symbol, or a length with its extra bits to read.
+                    if (entry & kEndOfBlock) {
+                        CONSUME(entry);
+                        *endOfBlock = true;
+                        goto done;
+                    }
+                    if ((entry >> 16) == 0) goto badSymbol;
+                    const uint64_t saved = bitbuf;
+                    CONSUME(entry);
+                    length = entryValue(entry, saved);
                 }
-                if (entry & kExceptional) {
-                    status = InflateStatus::BadSymbol;
-                    break;
-                }
-            }
-            const uint64_t saved = bitbuf;
-            CONSUME(entry);
-            distance = entryValue(entry, saved);
-        }
-    haveDistance:
-        entry = lit[bitbuf & kLitMask];
-        REFILL_FAST(bitbuf, bitsleft, in);
-        if (distance > size_t(out - outStart)) {
-            status = InflateStatus::DistanceTooFar;
-            break;
-        }
-        copyMatchFast(out, length, distance);
-        out += length;
-    }
 
+                // The next literal/length entry is looked up before the refill
+                // after the distance, off the critical path; that needs its root
+                // bits to be buffered already. Only long length codes make this
+                // refill necessary.
+                if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
+                entry = dist[bitbuf & kDistMask];
+                if (entry & kExceptional) {
+                    if (entry & kSubtable) {
+                        CONSUME(entry);
+                        entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                    }
+                    if (entry & kExceptional) goto badSymbol;
+                }
+                const uint64_t saved = bitbuf;
+                CONSUME(entry);
+                distance = entryValue(entry, saved);
+            }
+            entry = lit[bitbuf & kLitMask];
+            REFILL_FAST(bitbuf, bitsleft, in);
+            // No wrap-around: the output starts above the farthest distance
+            // (checked before entering).
+            const uintptr_t from = uintptr_t(out) - distance;
+            if (from < uintptr_t(outStart)) goto tooFar;
+            copyMatchFast(out, reinterpret_cast<const uint8_t*>(from), length, distance);
+            out += length;
+        } while (--steps != 0);
+    }
+    goto done;
+badSymbol:
+    status = InflateStatus::BadSymbol;
+    goto done;
+tooFar:
+    status = InflateStatus::DistanceTooFar;
+done:
     s.bitbuf = bitbuf;
     s.bitsleft = uint8_t(bitsleft);
     s.in = in;
@@ -604,7 +667,9 @@ InflateStatus decodeFast(Inflater& s, const uint32_t* lit, const uint32_t* dist,
 
 // Decodes one symbol with every bound checked, for the stretches near the end
 // of a segment or of the output.
-InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist, bool* endOfBlock) {
+InflateStatus decodeSlow(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
+    const uint32_t* const lit = tables->lit;
+    const uint32_t* const dist = tables->dist;
     INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
     uint32_t entry = lit[s.bitbuf & kLitMask];
     if ((entry & (kExceptional | kSubtable)) == (kExceptional | kSubtable)) {
@@ -630,9 +695,9 @@ InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     uint64_t saved = s.bitbuf;
     takeBits(s, entry & 0xff);
     unsigned length, distance;
-    if (!(entry & kExceptional) && (entry & kWithDistance)) {
-        length = ((entry >> 16) & 0xff) + 3;
-        distance = kDistBase[entry >> 24] + takeBits(s, (entry >> 8) & 0xf);
+    if (entry & kWithDistance) {
+        length = (entry >> 16) & 0x1ff;
+        distance = kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
     } else {
         INFLATE_CHECK((entry >> 16) != 0, InflateStatus::BadSymbol);
         length = entryValue(entry, saved);  // whether or not its extra bits were folded in
@@ -656,14 +721,14 @@ InflateStatus decodeSlow(Inflater& s, const uint32_t* lit, const uint32_t* dist,
     return InflateStatus::Ok;
 }
 
-InflateStatus decodeHuffmanBlock(Inflater& s, const uint32_t* lit, const uint32_t* dist) {
+InflateStatus decodeHuffmanBlock(Inflater& s, const DecodeTables* tables) {
     bool endOfBlock = false;
     while (!endOfBlock) {
         InflateStatus status;
-        if (s.inEnd - s.in >= kInMargin && s.outEnd - s.out >= kOutMargin)
-            status = decodeFast(s, lit, dist, &endOfBlock);
+        if (s.inEnd - s.in >= kInMargin && s.outEnd - s.out >= kOutMargin && uintptr_t(s.outStart) > kMaxDistance)
+            status = decodeFast(s, tables, &endOfBlock);
         else
-            status = decodeSlow(s, lit, dist, &endOfBlock);
+            status = decodeSlow(s, tables, &endOfBlock);
         if (status != InflateStatus::Ok) return status;
     }
     return InflateStatus::Ok;
@@ -750,14 +815,14 @@ InflateStatus readDynamicTables(Inflater& s) {
     INFLATE_CHECK(s.lens[256] != 0, InflateStatus::BadCodeLengths);  // a block must be able to end
     uint16_t rootCodes[kMaxLitSymbols];
     uint8_t distSymbols[1u << kDistRootBits];
-    INFLATE_CHECK(buildTable(s.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
+    INFLATE_CHECK(buildTable(s.tables.lit, kLitTableSize, kLitRootBits, s.lens, litCount, kSymbolEntries.lit,
                              CodeKind::Litlen, rootCodes),
                   InflateStatus::BadCodeLengths);
-    INFLATE_CHECK(buildTable(s.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
+    INFLATE_CHECK(buildTable(s.tables.dist, kDistTableSize, kDistRootBits, s.lens + litCount, distCount,
                              kSymbolEntries.dist, CodeKind::Distance, nullptr, distSymbols),
                   InflateStatus::BadCodeLengths);
-    fuseDistances(s.lit, s.lens, litCount, distCount, rootCodes, s.dist, distSymbols);
-    pairLiterals(s.lit, kLitRootBits, s.lens, rootCodes);
+    fuseDistances(s.tables.lit, s.lens, litCount, distCount, rootCodes, s.tables.dist, distSymbols);
+    pairLiterals(s.tables.lit, kLitRootBits, s.lens, rootCodes);
     return InflateStatus::Ok;
 }
 
@@ -771,10 +836,10 @@ InflateStatus inflateBlocks(Inflater& s) {
         if (type == 0) {
             status = copyStoredBlock(s);
         } else if (type == 1) {
-            status = decodeHuffmanBlock(s, kFixedTables.lit, kFixedTables.dist);
+            status = decodeHuffmanBlock(s, &kFixedTables);
         } else if (type == 2) {
             status = readDynamicTables(s);
-            if (status == InflateStatus::Ok) status = decodeHuffmanBlock(s, s.lit, s.dist);
+            if (status == InflateStatus::Ok) status = decodeHuffmanBlock(s, &s.tables);
         } else {
             status = InflateStatus::BadBlockType;
         }
