@@ -69,12 +69,13 @@ set_tests_properties(win.startup_test.cp1251 PROPERTIES FIXTURES_REQUIRED wine L
 # ones once each (--smoke). They may copy the player into quiz executables
 # and draw JPEG pictures with stb's header-only writer.
 file(GLOB _win_benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/*_bench_win.cpp)
+file(GLOB _win_bench_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/support/*.cpp)
 find_path(VEXAL_STB_WRITE_INCLUDE stb_image_write.h PATHS /usr/include PATH_SUFFIXES stb NO_CMAKE_FIND_ROOT_PATH)
 foreach(b IN LISTS _win_benches)
     get_filename_component(n ${b} NAME_WE)
-    add_executable(${n} ${b} ${VEXAL_RC})
+    add_executable(${n} ${b} ${_win_bench_support} ${VEXAL_RC})
     target_link_libraries(${n} PRIVATE ${VEXAL_WIN_LINK})
-    target_include_directories(${n} PRIVATE ${VEXAL_STB_WRITE_INCLUDE})
+    target_include_directories(${n} PRIVATE ${VEXAL_STB_WRITE_INCLUDE} ${PROJECT_SOURCE_DIR}/bench/win)
     target_compile_definitions(${n} PRIVATE VEXAL_PLAYER_EXE="$<TARGET_FILE:vexal>")
     add_dependencies(${n} vexal)
 endforeach()

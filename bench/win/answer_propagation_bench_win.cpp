@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/bench_support_win.h"
 #include "base/app_state_win.h"
 #include "questions/question_pane_win.h"
 #include "quizdata/quiz.h"
@@ -26,14 +27,6 @@ void pump() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-}
-
-double nowMs() {
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 struct Times {

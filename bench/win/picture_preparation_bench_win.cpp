@@ -16,101 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_support_win.h"
 #include "images/image_loader_win.h"
 
 namespace {
 
 constexpr DWORD kPatience = 120000;
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK findShownMainWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[16] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == search->processId && lstrcmpA(cls, "Vexal") == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK findQuestionPane(HWND window, LPARAM param) {
-    char cls[16] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (lstrcmpA(cls, "#32770") == 0 && (GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL)) {
-        *reinterpret_cast<HWND*>(param) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-bool pictureShown(HWND mainWindow, int q) {
-    HWND pane = nullptr;
-    EnumChildWindows(mainWindow, findQuestionPane, reinterpret_cast<LPARAM>(&pane));
-    return pane && SendDlgItemMessageA(pane, 9900 + q, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
-}
-
-// Milliseconds from CreateProcess to the main window's first showing with its
-// first and last pictures in their boxes, or -1.
-double timeOneStart(const std::string& exe, const std::string& directory, int questions) {
-    CreateDirectoryA(directory.c_str(), nullptr);
-    std::string answers = directory + "\\" + exe.substr(exe.find_last_of("\\/") + 1);
-    answers.replace(answers.size() - 3, 3, "txt");
-    DeleteFileA(answers.c_str());
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::string commandLine = "\"" + exe + "\"";
-    double start = nowMs();
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                        &startup, &process)) {
-        std::fprintf(stderr, "CreateProcess %s: error %lu\n", exe.c_str(), GetLastError());
-        return -1;
-    }
-    Search search{process.dwProcessId, nullptr};
-    double shown = -1;
-    while (nowMs() - start < kPatience) {
-        EnumWindows(findShownMainWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            shown = nowMs() - start;
-            break;
-        }
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
-        Sleep(1);
-    }
-    if (search.found && !(pictureShown(search.found, 1) && pictureShown(search.found, questions))) {
-        std::fprintf(stderr, "%s shows no pictures\n", exe.c_str());
-        shown = -1;
-    }
-    if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, kPatience) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        shown = -1;
-    }
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    DeleteFileA(answers.c_str());
-    return shown;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 int startup(const std::string& prepared, const std::string& original, int questions, int runs) {
     char temp[MAX_PATH];
@@ -120,7 +31,7 @@ int startup(const std::string& prepared, const std::string& original, int questi
     const std::string exes[2] = {prepared, original};
     for (int run = -1; run < runs; ++run) {
         for (int i = 0; i < 2; ++i) {
-            double ms = timeOneStart(exes[i], directory, questions);
+            double ms = timePlayerStart(exes[i], directory, questions, kPatience);
             if (ms < 0) {
                 std::fprintf(stderr, "%s did not show its window and pictures\n", exes[i].c_str());
                 return 1;

@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include "stb_image_write.h"
-
+#include "support/bench_support_win.h"
 #include "images/image_loader_win.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_writer.h"
@@ -27,30 +24,6 @@ namespace {
 
 constexpr int kQuestions = 96;
 constexpr DWORD kPatience = 60000;
-
-void appendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
-// A 320 x 240 photograph-like JPEG (smooth gradients and some grain), different per question.
-std::vector<uint8_t> questionPicture(int q) {
-    const int w = 320, h = 240;
-    std::vector<uint8_t> rgb(w * h * 3);
-    uint32_t seed = 2654435761u * static_cast<uint32_t>(q);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            int grain = static_cast<int>(seed >> 28) - 8;
-            uint8_t* p = &rgb[(y * w + x) * 3];
-            p[0] = static_cast<uint8_t>(std::clamp((x * 255 / w + q * 17) % 256 + grain, 0, 255));
-            p[1] = static_cast<uint8_t>(std::clamp((y * 255 / h + q * 29) % 256 + grain, 0, 255));
-            p[2] = static_cast<uint8_t>(std::clamp(((x + y) * 128 / (w + h) + q * 7) % 256 + grain, 0, 255));
-        }
-    std::vector<uint8_t> jpeg;
-    stbi_write_jpg_to_func(appendBytes, &jpeg, w, h, 3, rgb.data(), 85);
-    return jpeg;
-}
 
 bool writeQuizProgram(int questions, const std::string& path, std::string* error) {
     Quiz quiz;
@@ -63,7 +36,7 @@ bool writeQuizProgram(int questions, const std::string& path, std::string* error
     for (int q = 1; q <= questions; ++q) {
         addQuestion(&quiz, ("REPONSE" + std::to_string(q)).c_str(), "", "");
         copyText(quiz.codes[q - 1], kTextSize, "CODE");
-        resources.push_back({"IMG", 400 + q, questionPicture(q)});
+        resources.push_back({"IMG", 400 + q, photoLikeJpeg(q)});
     }
     std::vector<uint8_t> quizPackage, codesPackage;
     if (!writeQuizPackage(&quiz, packageKey, &quizPackage, error)) return false;
@@ -71,96 +44,6 @@ bool writeQuizProgram(int questions, const std::string& path, std::string* error
     resources.push_back({"PATCH", 104, quizPackage});
     resources.push_back({"PATCH", 105, codesPackage});
     return writeQuizExecutable(VEXAL_PLAYER_EXE, path.c_str(), resources, error);
-}
-
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK findShownMainWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[16] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == search->processId && lstrcmpA(cls, "Vexal") == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-BOOL CALLBACK findQuestionPane(HWND window, LPARAM param) {
-    char cls[16] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (lstrcmpA(cls, "#32770") == 0 && (GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL)) {
-        *reinterpret_cast<HWND*>(param) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Whether question `q`'s picture box holds a bitmap (the figures mean nothing
-// if the pictures were not decoded).
-bool pictureShown(HWND mainWindow, int q) {
-    HWND pane = nullptr;
-    EnumChildWindows(mainWindow, findQuestionPane, reinterpret_cast<LPARAM>(&pane));
-    return pane && SendDlgItemMessageA(pane, 9900 + q, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
-}
-
-// Milliseconds from CreateProcess to the main window's first showing, or -1.
-double timeOneStart(const std::string& exe, const std::string& directory, int questions) {
-    CreateDirectoryA(directory.c_str(), nullptr);
-    std::string answers = directory + "\\" + exe.substr(exe.find_last_of('\\') + 1);
-    answers.replace(answers.size() - 3, 3, "txt");
-    DeleteFileA(answers.c_str());  // every run starts without saved answers
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::string commandLine = "\"" + exe + "\"";
-    double start = nowMs();
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                        &startup, &process)) {
-        std::fprintf(stderr, "CreateProcess %s: error %lu\n", exe.c_str(), GetLastError());
-        return -1;
-    }
-    Search search{process.dwProcessId, nullptr};
-    double shown = -1;
-    while (nowMs() - start < kPatience) {
-        EnumWindows(findShownMainWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            shown = nowMs() - start;
-            break;
-        }
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
-            DWORD code = 0;
-            GetExitCodeProcess(process.hProcess, &code);
-            std::fprintf(stderr, "%s ended before showing its window, exit code 0x%lx\n", exe.c_str(), code);
-            break;
-        }
-        Sleep(1);
-    }
-    if (search.found && questions > 0 && !(pictureShown(search.found, 1) && pictureShown(search.found, questions))) {
-        std::fprintf(stderr, "%s shows no pictures\n", exe.c_str());
-        shown = -1;
-    }
-    if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, kPatience) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        shown = -1;
-    }
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return shown;
 }
 
 // The pictures alone: loading and fitting every question picture of `exe` in
@@ -180,12 +63,6 @@ double timeDecoding(const std::string& exe, int questions) {
     double ms = nowMs() - start;
     FreeLibrary(module);
     return ms;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
@@ -216,7 +93,7 @@ int main(int argc, char** argv) {
     // Alternate the two so that a drift of the machine touches both alike.
     for (int run = smoke ? 0 : -1; run < runs; ++run) {
         for (Program& p : programs) {
-            double ms = timeOneStart(p.exe, base + "\\run", p.questions);
+            double ms = timePlayerStart(p.exe, base + "\\run", p.questions, kPatience);
             if (ms < 0) {
                 std::fprintf(stderr, "%s did not show its window\n", p.name);
                 return 1;

@@ -15,10 +15,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include "stb_image_write.h"
-
+#include "support/bench_support_win.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
 
@@ -27,61 +24,12 @@ namespace {
 constexpr int kQuestions = 96;
 constexpr DWORD kPatience = 60000;
 
-void appendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
-// A 320 x 240 photograph-like JPEG, different per question.
-std::vector<uint8_t> questionPicture(int q) {
-    const int w = 320, h = 240;
-    std::vector<uint8_t> rgb(w * h * 3);
-    uint32_t seed = 2654435761u * static_cast<uint32_t>(q);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            int grain = static_cast<int>(seed >> 28) - 8;
-            uint8_t* p = &rgb[(y * w + x) * 3];
-            p[0] = static_cast<uint8_t>(std::clamp((x * 255 / w + q * 17) % 256 + grain, 0, 255));
-            p[1] = static_cast<uint8_t>(std::clamp((y * 255 / h + q * 29) % 256 + grain, 0, 255));
-            p[2] = static_cast<uint8_t>(std::clamp(((x + y) * 128 / (w + h) + q * 7) % 256 + grain, 0, 255));
-        }
-    std::vector<uint8_t> jpeg;
-    stbi_write_jpg_to_func(appendBytes, &jpeg, w, h, 3, rgb.data(), 85);
-    return jpeg;
-}
-
-bool writeFile(const std::string& path, const void* data, size_t size) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD put = 0;
-    bool ok = WriteFile(f, data, static_cast<DWORD>(size), &put, nullptr) && put == size;
-    CloseHandle(f);
-    return ok;
-}
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 void pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Rows whose thumbnail is in (the list asks the window for each row's image).
@@ -108,13 +56,13 @@ int main(int argc, char** argv) {
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string source = "titre: Banc d'essai\r\ntype: image\r\nr\xC3\xA9v\xC3\xA9lation: rien\r\n";
     for (int q = 1; q <= kQuestions; ++q) {
-        std::vector<uint8_t> jpeg = questionPicture(q);
+        std::vector<uint8_t> jpeg = photoLikeJpeg(q);
         const std::string name = "photo" + std::to_string(q) + ".jpg";
-        if (!writeFile(folder + "\\" + name, jpeg.data(), jpeg.size())) return 1;
+        if (!writeWholeFile(folder + "\\" + name, jpeg.data(), jpeg.size())) return 1;
         source += "\r\nimage: " + name + "\r\nr\xC3\xA9ponse: R\xC3\xA9ponse " + std::to_string(q) + "\r\n";
     }
     const std::string path = folder + "\\banc.quiz";
-    if (!writeFile(path, source.data(), source.size())) return 1;
+    if (!writeWholeFile(path, source.data(), source.size())) return 1;
     if (!registerStudioClass(GetModuleHandleW(nullptr))) return 1;
     std::wstring widePath(path.begin(), path.end());
 
