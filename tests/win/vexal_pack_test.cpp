@@ -765,6 +765,17 @@ void writeFileW(const std::string& utf8, const std::string& bytes) {
     CloseHandle(f);
 }
 
+std::string readFileW(const std::string& utf8) {
+    HANDLE f = CreateFileW(widen(utf8).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string text;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+    CloseHandle(f);
+    return text;
+}
+
 int filesIn(const std::string& folder) {
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW(widen(folder + "*").c_str(), &found);
@@ -813,14 +824,38 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     EXPECT_EQ(x.exitCode, 0u) << x.err;
     EXPECT_TRUE(existsW(extracted + "\\su\xC3\xA8" "de.quiz")) << x.out;
 
-    // The player names its saved answers after its own file through code page
-    // 1252: a quiz named with "\xCE\xA9" could not keep them, and is not built.
+    // The player names its answers file after its own file in UTF-16: a quiz
+    // named with "\xCE\xA9" is built, and keeps its players' answers beside it.
     const std::string omega = folder + "su\xC3\xA8" "de \xCE\xA9.exe";
+    const std::string omegaAnswers = folder + "su\xC3\xA8" "de \xCE\xA9.txt";
     DeleteFileW(widen(omega).c_str());
-    PackRun refused = runPack("build " + inQuotes(source) + " -o " + inQuotes(omega), start);
-    EXPECT_EQ(refused.exitCode, 1u);
-    EXPECT_NE(refused.err.find("could not save its players' answers"), std::string::npos) << refused.err;
-    EXPECT_FALSE(existsW(omega));
+    DeleteFileW(widen(omegaAnswers).c_str());
+    PackRun named = runPack("build " + inQuotes(source) + " -o " + inQuotes(omega), start);
+    ASSERT_EQ(named.exitCode, 0u) << named.err;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring command = L"\"" + widen(omega) + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, widen(folder).c_str(), &si,
+                               &pi));
+    WaitForInputIdle(pi.hProcess, 20000);
+    HWND main = nullptr, field = nullptr;
+    for (int i = 0; i < 400 && !field; ++i) {
+        main = findMainWindow(pi.dwProcessId);
+        field = main ? findControl(main, 4001) : nullptr;
+        if (!field) Sleep(50);
+    }
+    EXPECT_NE(field, nullptr) << "the player named with \xCE\xA9 shows no answer field";
+    if (field) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Suede"));
+    if (main) PostMessageA(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the player did not close";
+        TerminateProcess(pi.hProcess, 1);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(readFileW(omegaAnswers), "Suede\r\n");
+    DeleteFileW(widen(omegaAnswers).c_str());
 }
 
 // A source dropped on vexal-pack.exe in Explorer: no verb, one argument, and a

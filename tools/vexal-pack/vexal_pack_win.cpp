@@ -198,23 +198,6 @@ bool outputIsSafe(const std::string& output, const std::string& sourcePath, cons
     return true;
 }
 
-// The player finds its saved answers file through the ANSI name of its own
-// file (NAME.txt for NAME.exe): a letter code page 1252 lacks would become "?",
-// and players' answers could not be kept. Folders do not matter: the file
-// goes in the current folder under the program's bare name.
-bool playerCanSaveBeside(const std::string& output) {
-    std::wstring name = widen(baseNameOf(output));
-    BOOL lossy = FALSE;
-    WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lossy);
-    if (lossy) {
-        std::fprintf(stderr,
-                     "vexal-pack: the quiz could not save its players' answers under the name %s: "
-                     "name it with the letters of Western European Windows (\"\xC3\xA9\" yes, \"\xCE\xA9\" no)\n",
-                     baseNameOf(output).c_str());
-    }
-    return !lossy;
-}
-
 // Copies the player carried in this program to a temporary file.
 bool writePlayerCopy(std::string* path) {
     HRSRC found = FindResourceA(nullptr, "PLAYER", reinterpret_cast<LPCSTR>(RT_RCDATA));
@@ -266,8 +249,7 @@ int buildCommand(const Arguments& a) {
     QuizCheck check;
     const QuizSource& source = check.source;
     const std::vector<QuizResource>& resources = check.resources;
-    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source) ||
-        !playerCanSaveBeside(output)) {
+    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source)) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
