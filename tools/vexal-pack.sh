@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vexal-pack on Linux: runs the Windows build's vexal-pack.exe under Wine, from
 # any folder, with ordinary Unix paths, and prints them back as they were written.
-#   tools/vexal-pack.sh build SOURCE [-o QUIZ.exe]
+#   tools/vexal-pack.sh build SOURCE [-o QUIZ.exe] [--keep-pictures]
 #   tools/vexal-pack.sh check SOURCE
 #   tools/vexal-pack.sh extract QUIZ.exe [-o FOLDER] [--force]
 # VEXAL_BUILD_DIR names another Windows build tree (default: build/windows).
@@ -39,6 +39,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syst
     fi
     rm -f "$log"
 fi
+# Codes are measured against the player's header in the system's dialog font:
+# Wine's own, as on Windows, rather than a wider Linux face.
+"$root/scripts/wine-fonts.sh" "$WINEPREFIX"
 
 # Wine takes "/home/x/a.quiz" on the current drive, which is Z: (the Unix root)
 # unless the current folder lies inside another drive of the prefix, such as

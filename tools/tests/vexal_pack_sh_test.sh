@@ -2,7 +2,8 @@
 # tools/vexal-pack.sh from a Unix shell, in a Wine prefix of the user's own
 # (WINEPREFIX) that does not exist yet: the first run says one line and none of
 # Wine's; paths come back as they were written, never as Z:\...; every quiz
-# executable it makes has headers objdump reads and a true PE checksum.
+# executable it makes has headers objdump reads and a true PE checksum; the
+# prefix gets Wine's own fonts.
 #   vexal_pack_sh_test.sh WINDOWS_BUILD_DIR SOURCE_DIR
 set -u
 build=$1
@@ -50,6 +51,8 @@ PY
 run first build "$source/examples/mots/mots.quiz" -o "$work/mots.exe"
 expect_status 0 first
 [ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "the prefix was not made where WINEPREFIX says"
+# Codes are measured in Wine's own Tahoma, as the player's header shows them on Windows.
+[ -e "$WINEPREFIX/drive_c/windows/Fonts/tahoma.ttf" ] || fail "the prefix lacks Wine's own Tahoma"
 want="vexal-pack: preparing Wine in $WINEPREFIX (the first time only, some seconds)"
 [ "$(cat "$work/first.err")" = "$want" ] || fail "first run: want only \"$want\" on stderr, have: $(cat "$work/first.err")"
 expect_text first out "$work/mots.exe: 6 questions, audio quiz"
@@ -80,6 +83,16 @@ run relative extract mots.exe -o again --force
 expect_status 0 relative
 expect_text relative out "again/mots.quiz: the source, with 6 files beside it"
 [ -f "$work/again/mots.quiz" ] || fail "extract wrote no again/mots.quiz"
+
+# A code wider than the header's field is measured on the display; with no
+# display to make a window on, the check says it could not measure.
+printf 'titre: t\n\nquestion: q\nr\xc3\xa9ponse: r\ncode: BIEN JOU\xc3\x89 LES ENFANTS\n' >"$work/code.quiz"
+run measured check code.quiz
+expect_status 0 measured
+expect_text measured err 'code: the header'"'"'s code field shows'
+DISPLAY='' run unmeasured check code.quiz
+expect_status 0 unmeasured
+expect_text unmeasured err "note: code.quiz: the codes were not measured against the header's code field"
 
 [ "$failures" -eq 0 ] && echo "vexal-pack.sh: all well"
 exit $((failures > 0))

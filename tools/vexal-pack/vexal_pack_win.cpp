@@ -139,6 +139,13 @@ Arguments parseArguments() {
     return a;
 }
 
+bool hasCodes(const QuizSource& source) {
+    for (const SourceQuestion& q : source.questions) {
+        if (q.code.given() && !q.code.value.empty()) return true;
+    }
+    return false;
+}
+
 // Reads and checks a source and its files and makes its resources; prints
 // every problem, all found in one pass.
 bool prepareQuiz(const std::string& sourcePath, const ResourceOptions& options, QuizCheck* check) {
@@ -154,6 +161,11 @@ bool prepareQuiz(const std::string& sourcePath, const ResourceOptions& options, 
     checking.codeTextWidth = codeTextWidth;
     checkQuiz(sourcePath, std::string(bytes.begin(), bytes.end()), checking, check);
     for (const QuizProblem& p : check->problems) std::fprintf(stderr, "%s\n", formatQuizProblem(p).c_str());
+    if (checking.codeFieldWidth <= 0 && hasCodes(check->source)) {
+        std::fprintf(stderr, "note: %s: the codes were not measured against the header's code field: no window "
+                             "can be made here (under Wine: no X display)\n",
+                     check->source.fileName.c_str());
+    }
     return check->ok;
 }
 
