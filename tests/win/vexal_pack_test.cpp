@@ -631,7 +631,7 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
         {"answer too long for a picture quiz's field", head + "type: image\n\nimage: real.png\nr\xC3\xA9ponse: " + std::string(41, 'x') + "\n",
          ":5: r\xC3\xA9ponse: is 41 characters long; the answer fields of a picture quiz take at most 40"},
         {"media that is none", head + "type: audio\n\nson: words.wav\nr\xC3\xA9ponse: r\n",
-         ":4: son: \"words.wav\" is not an MP3, WAV, AVI, WMV or MPEG file"},
+         ":4: son: \"words.wav\" is a text file, not an MP3, WAV, AVI, WMV or MPEG file"},
         {"picture in a text quiz", head + "\nquestion: q\nr\xC3\xA9ponse: r\nimage: real.png\n", ":5: image: a picture in a text quiz"},
         {"three answers", head + "\nquestion: q\nanswer: a\nanswer: b\nanswer: c\n", ":6: answer: a third answer"},
         {"| in a text", head + "\nquestion: a|b\nanswer: a\n", ":3: question: contains '|'"},

@@ -207,10 +207,10 @@ void ResourceMaker::warnOfClipping(const SourceValue& name, PictureSize question
 void ResourceMaker::addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes) {
     if (mediaFormat(bytes.data(), bytes.size()) == MediaFormat::Unknown) {
         const PictureFormat picture = pictureFormat(bytes.data(), bytes.size());
-        std::string what = picture != PictureFormat::Unknown ? std::string(" (a picture)")
-                           : looksLikeText(bytes)            ? " (a text file)"
-                                                             : "";
-        error(name, "\"" + name.value + "\" is not an MP3, WAV, AVI, WMV or MPEG file" + what + " (judged by its content)");
+        const char* is = picture != PictureFormat::Unknown ? "is a picture, not"
+                         : looksLikeText(bytes)            ? "is a text file, not"
+                                                           : "is not";
+        error(name, "\"" + name.value + "\" " + is + " an MP3, WAV, AVI, WMV or MPEG file (judged by its content)");
         return;
     }
     if (addId3TagIfNeeded(&bytes)) {
