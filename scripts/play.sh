@@ -8,10 +8,16 @@ if [ "${1:-}" = "--studio" ]; then
     shift
     exec "$(dirname "$0")/studio.sh" "$@"
 fi
+# A source given is named from the caller's folder; the rest runs in the repository.
+source=examples/capitales/capitales.quiz
+if [ $# -ge 1 ]; then
+    source=$1
+    folder=$(dirname "$1")
+    [ -d "$folder" ] && source=$(cd "$folder" && pwd)/$(basename "$1")
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/deps.sh
-source=${1:-examples/capitales/capitales.quiz}
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc 2>/dev/null || echo 2)"
 export WINEPREFIX="$root/build/windows/wineprefix"
