@@ -15,6 +15,7 @@
 #include "quizdata/quiz.h"
 #include "shell/main_window_win.h"
 #include "support/answer_pane_fixture.h"
+#include "support/player_process.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -90,17 +91,6 @@ private:
     std::thread thread_;
 };
 
-std::string readFile(const char* name) {
-    std::string out;
-    HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    char buf[512];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
-    return out;
-}
-
 void writeFile(const char* name, const char* bytes) {
     HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD n = 0;
@@ -127,7 +117,7 @@ void arrange(Place place) {
 
 // The earlier answers file (or folder) is as it was, and nothing else was left beside it.
 void expectUntouched(Place place) {
-    if (place == Place::ReadOnlyFile) EXPECT_EQ(readFile(kFile), kEarlier);
+    if (place == Place::ReadOnlyFile) EXPECT_EQ(fileText(kFile), kEarlier);
     if (place == Place::Folder) EXPECT_TRUE(isFolder(kFile));
     EXPECT_EQ(GetFileAttributesA((std::string(kFile) + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -233,7 +223,7 @@ TEST_F(FailedSave, EachRequestTellsOfAFailureAndOnlyAnsweredYesCloses) {
             const bool closing = r == Request::CloseNo || r == Request::CloseYes;
             if (place == Place::Writable) {
                 EXPECT_TRUE(boxes.empty()) << "a box after a save that worked: " << boxes[0].text;
-                EXPECT_EQ(readFile(kFile), "Nantes\r\nBrest\r\n");
+                EXPECT_EQ(fileText(kFile), "Nantes\r\nBrest\r\n");
                 EXPECT_EQ(quit_, closing);
                 if (quit_) break;
                 continue;
@@ -272,7 +262,7 @@ TEST_F(FailedSave, EndOfSessionAsksNothing) {
     expectUntouched(Place::ReadOnlyFile);
     SetFileAttributesA(kFile, FILE_ATTRIBUTE_NORMAL);
     SendMessageA(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    EXPECT_EQ(readFile(kFile), "Nantes\r\nBrest\r\n");
+    EXPECT_EQ(fileText(kFile), "Nantes\r\nBrest\r\n");
 }
 
 // A file that exists but cannot be read at start holds answers the fields do
@@ -309,13 +299,13 @@ TEST_F(FailedSave, AnAnswersFileUnreadAtStartIsNeverOverwritten) {
             EXPECT_FALSE(quit_);
             EXPECT_EQ(pane_.text(4002), "Brest");
             if (c.lockWhileStarting) {
-                EXPECT_EQ(readFile(kFile), kEarlier);
+                EXPECT_EQ(fileText(kFile), kEarlier);
             } else {
                 EXPECT_TRUE(isFolder(kFile));
             }
         }
         SendMessageA(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-        if (c.lockWhileStarting) EXPECT_EQ(readFile(kFile), kEarlier) << "the end of the session overwrote it";
+        if (c.lockWhileStarting) EXPECT_EQ(fileText(kFile), kEarlier) << "the end of the session overwrote it";
     }
 }
 
@@ -328,7 +318,7 @@ TEST_F(FailedSave, AnUnreadFileThatWentAwayNoLongerStopsSaving) {
     BoxAnswerer answerer(IDNO);
     request(Request::Sauver);
     EXPECT_TRUE(answerer.boxes().empty());
-    EXPECT_EQ(readFile(kFile), "Nantes\r\nBrest\r\n");
+    EXPECT_EQ(fileText(kFile), "Nantes\r\nBrest\r\n");
 }
 
 }  // namespace

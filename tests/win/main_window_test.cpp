@@ -8,6 +8,7 @@
 #include "quizdata/quiz.h"
 #include "shell/main_window_win.h"
 #include "support/answer_pane_fixture.h"
+#include "support/player_process.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -19,17 +20,6 @@ RECT placeIn(HWND parent, HWND control) {
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
-}
-
-std::string readFile(const char* name) {
-    std::string out;
-    HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    char buf[512];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
-    return out;
 }
 
 class MainWindow : public ::testing::Test {
@@ -146,23 +136,23 @@ TEST_F(MainWindow, CaptionLabelIsPaintedWithTheCaptionBrush) {
 TEST_F(MainWindow, ClosingSavesDestroysTheQuestionPaneAndEndsTheLoop) {
     HWND pane = quiz_->questionPane;
     SendMessageA(window_, WM_CLOSE, 0, 0);
-    EXPECT_EQ(readFile(kAnswersFile), "Nantes\r\n\r\n");
+    EXPECT_EQ(fileText(kAnswersFile), "Nantes\r\n\r\n");
     EXPECT_FALSE(IsWindow(pane));
     EXPECT_EQ(quiz_->questionPane, nullptr);
     EXPECT_TRUE(IsWindow(window_)) << "the main window stays until teardown";
     EXPECT_TRUE(quitPosted());
     // A second close finds no pane and keeps the saved answers.
     SendMessageA(window_, WM_CLOSE, 0, 0);
-    EXPECT_EQ(readFile(kAnswersFile), "Nantes\r\n\r\n");
+    EXPECT_EQ(fileText(kAnswersFile), "Nantes\r\n\r\n");
 }
 
 // Windows sends no WM_CLOSE when the session ends.
 TEST_F(MainWindow, EndOfSessionSavesTheAnswers) {
     EXPECT_EQ(SendMessageA(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
     SendMessageA(window_, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-    EXPECT_EQ(readFile(kAnswersFile), "<missing>") << "a cancelled end of session saves nothing";
+    EXPECT_EQ(fileText(kAnswersFile), "<missing>") << "a cancelled end of session saves nothing";
     SendMessageA(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    EXPECT_EQ(readFile(kAnswersFile), "Nantes\r\n\r\n");
+    EXPECT_EQ(fileText(kAnswersFile), "Nantes\r\n\r\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/executable_checks.h"
+#include "support/win_test_support.h"
 
 namespace {
 
@@ -78,12 +79,6 @@ TEST(QuizExecutable, ResourcesComeBackAsWritten) {
     EXPECT_TRUE(player.empty());
     EXPECT_EQ(executableProblems(out), "");
     DeleteFileA(out.c_str());
-}
-
-std::wstring widen(const std::string& utf8) {
-    wchar_t wide[MAX_PATH];
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, MAX_PATH);
-    return n > 0 ? wide : L"";
 }
 
 // "é" is in code page 1252 but "Ω" is not: a name with both goes through no ANSI call.

@@ -55,10 +55,10 @@ struct PictureItem {
     int number;  // its resource number
     enum Kind { Picture, AnswerPicture, Media } kind;
     bool loaded = false;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes = {};
     bool ok = false;  // pictures: prepared
-    PreparedPicture prepared;
-    std::string why;  // why not
+    PreparedPicture prepared = {};
+    std::string why = {};  // why not
 };
 
 // A file name worth reading: given, and not refused by the source reader.

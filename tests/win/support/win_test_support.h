@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// UTF-8 text (paths of the tests) as UTF-16, for the wide-character calls.
+std::wstring widen(const std::string& utf8);
+
 // Dispatches every queued message of this thread.
 void pumpMessages();
 
