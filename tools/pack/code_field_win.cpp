@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "base/scoped_win.h"
 #include "shell/header_pane_win.h"
 
 int codeFieldTextWidth() {
@@ -17,12 +18,10 @@ int codeFieldTextWidth() {
 }
 
 int codeTextWidth(const std::string& cp1252) {
-    HDC screen = GetDC(nullptr);
+    ScopedScreenDC screen;
     if (!screen) return 0;
-    HGDIOBJ previous = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    ScopedSelectObject font(screen.get(), GetStockObject(DEFAULT_GUI_FONT));
     SIZE size = {0, 0};
-    GetTextExtentPoint32A(screen, cp1252.data(), static_cast<int>(cp1252.size()), &size);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
+    GetTextExtentPoint32A(screen.get(), cp1252.data(), static_cast<int>(cp1252.size()), &size);
     return static_cast<int>(size.cx);
 }
