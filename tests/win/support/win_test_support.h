@@ -10,7 +10,7 @@
 #include <vector>
 
 // UTF-8 text (paths of the tests) as UTF-16, for the wide-character calls.
-std::wstring widen(const std::string& utf8);
+std::wstring utf16Of(const std::string& utf8);
 
 // Dispatches every queued message of this thread.
 void pumpMessages();
