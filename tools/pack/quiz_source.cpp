@@ -211,7 +211,8 @@ public:
     SourceParser(QuizSource* source, std::vector<SourceMessage>* errors, std::vector<SourceMessage>* warnings)
         : source_(source), errors_(errors), warnings_(warnings) {}
 
-    void parse(const std::string& text);
+    // False when the file is no text to read at all (reported).
+    bool parse(const std::string& text);
     void checkWhole();
     bool failed() const { return errorCount_ > 0; }
 
@@ -249,11 +250,20 @@ private:
     void reportNotUtf8();
 };
 
-void SourceParser::parse(const std::string& text) {
+bool SourceParser::parse(const std::string& text) {
     size_t at = 0;
     if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
         error(0, "", "the file is saved as UTF-16; save it as UTF-8 (\"Save as\", encoding UTF-8)");
-        return;
+        return false;
+    }
+    // No text file holds a NUL byte: its lines would be bytes of a program or a
+    // picture, each reported, control characters and all.
+    if (text.find('\0') != std::string::npos) {
+        error(0, "", text.compare(0, 2, "MZ") == 0
+                         ? "is a program, not a quiz source; \"vexal-pack extract\" writes the source of a quiz "
+                           "executable back out"
+                         : "is not a text file (it holds NUL bytes); a quiz source is a text file saved as UTF-8");
+        return false;
     }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
     int line = 1;
@@ -267,6 +277,7 @@ void SourceParser::parse(const std::string& text) {
         ++line;
     }
     reportNotUtf8();
+    return true;
 }
 
 // One error for the file's encoding, at its first line that is not UTF-8.
@@ -671,8 +682,8 @@ bool parseQuizSource(const std::string& fileName, const std::string& text, QuizS
     *source = QuizSource();
     source->fileName = fileName;
     SourceParser parser(source, errors, warnings);
-    parser.parse(text);
-    parser.checkWhole();
+    // A file that is no text has nothing more worth saying.
+    if (parser.parse(text)) parser.checkWhole();
     return !parser.failed();
 }
 

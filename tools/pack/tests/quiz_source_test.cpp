@@ -373,4 +373,32 @@ TEST(QuizSource, ReportsEveryErrorAndFormatsThem) {
     EXPECT_EQ(p.errors.size(), 1u) << allMessages(p.errors);
 }
 
+template <size_t N>
+std::string bytesOf(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+// A file that is no text (saved as UTF-16, a program, a picture) gets one error
+// for the whole file: none for its lines, none for a title or questions it lacks.
+TEST(QuizSource, AFileThatIsNoTextGetsOneError) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"UTF-16", bytesOf("\xFF\xFEt\0i\0t\0r\0e\0:\0 \0t\0\n\0"), "saved as UTF-16"},
+        {"a program", bytesOf("MZ\x90\0\x03\0\0\0\x04\0\nPE\0\0\ntitre: t\n\x1B[2J\n"),
+         "is a program, not a quiz source; \"vexal-pack extract\""},
+        {"a picture", bytesOf("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\nquestion: q\n"), "is not a text file (it holds NUL bytes)"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.bytes);
+        EXPECT_FALSE(p.ok) << c.what;
+        ASSERT_EQ(p.errors.size(), 1u) << c.what << ":\n" << allMessages(p.errors);
+        EXPECT_EQ(p.errors[0].line, 0) << c.what;
+        EXPECT_NE(p.errors[0].text.find(c.message), std::string::npos) << c.what << ": " << p.errors[0].text;
+        EXPECT_TRUE(p.warnings.empty()) << c.what;
+    }
+}
+
 }  // namespace
