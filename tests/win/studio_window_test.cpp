@@ -6,7 +6,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -206,20 +208,41 @@ DWORD runPack(const std::string& args, const std::string& log) {
     return code;
 }
 
-// Ends the players a test left running (a try-out whose test failed half-way),
-// so that none outlives it.
-BOOL CALLBACK endStrayPlayer(HWND window, LPARAM) {
+BOOL CALLBACK collectPlayer(HWND window, LPARAM pids) {
     wchar_t cls[16] = L"";
     GetClassNameW(window, cls, 16);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (lstrcmpW(cls, L"Vexal") != 0 || pid == GetCurrentProcessId()) return TRUE;
-    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-        TerminateProcess(process, 1);
-        WaitForSingleObject(process, 5000);
-        CloseHandle(process);
-    }
+    if (lstrcmpW(cls, L"Vexal") == 0) reinterpret_cast<std::vector<DWORD>*>(pids)->push_back(pid);
     return TRUE;
+}
+
+// Ends the players and vexal-pack runs this test program started and left
+// running (a try-out whose test failed half-way), so that none outlives a
+// test. Only its own children, and none of the system's (Wine starts its
+// desktop from the first program that shows a window): other test programs
+// run beside it on the same desktop.
+void endOwnChildren() {
+    std::vector<DWORD> players;
+    EnumWindows(collectPlayer, reinterpret_cast<LPARAM>(&players));
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != GetCurrentProcessId() || entry.th32ProcessID == GetCurrentProcessId()) continue;
+        const bool player = std::find(players.begin(), players.end(), entry.th32ProcessID) != players.end();
+        if (!player && lstrcmpiW(entry.szExeFile, L"vexal-pack.exe") != 0) continue;
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+                ADD_FAILURE() << "left running: " << utf8(entry.szExeFile);
+                TerminateProcess(process, 1);
+                WaitForSingleObject(process, 5000);
+            }
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
 }
 
 class Studio : public ::testing::Test {
@@ -239,7 +262,7 @@ protected:
     void TearDown() override {
         if (window_) DestroyWindow(window_);
         pumpMessages();
-        EnumWindows(endStrayPlayer, 0);
+        endOwnChildren();
         removeTree(work_);
     }
     void open(const std::string& path) {
