@@ -6,7 +6,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -176,20 +178,71 @@ bool waitUntil(const std::function<bool()>& done, DWORD ms = kPatience) {
     return true;
 }
 
-// vexal-pack.exe with `args`; its exit code.
-DWORD runPack(const std::string& args) {
+// vexal-pack.exe with `args`, run as from a command line: its output goes to
+// `log` (so it never takes itself for a dropped file and waits on a message
+// box). Its exit code; a run that does not end is ended.
+DWORD runPack(const std::string& args, const std::string& log) {
     std::string command = "\"" VEXAL_PACK_EXE "\" " + args;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(wide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return 9997;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = out;
     PROCESS_INFORMATION pi = {};
     DWORD code = 9999;
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 120000);
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        if (WaitForSingleObject(pi.hProcess, kPatience) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "vexal-pack " << args << " did not end";
+            TerminateProcess(pi.hProcess, 9998);
+            WaitForSingleObject(pi.hProcess, 5000);
+        }
         GetExitCodeProcess(pi.hProcess, &code);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
+    CloseHandle(out);
     return code;
+}
+
+BOOL CALLBACK collectPlayer(HWND window, LPARAM pids) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(window, cls, 16);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (lstrcmpW(cls, L"Vexal") == 0) reinterpret_cast<std::vector<DWORD>*>(pids)->push_back(pid);
+    return TRUE;
+}
+
+// Ends the players and vexal-pack runs this test program started and left
+// running (a try-out whose test failed half-way), so that none outlives a
+// test. Only its own children, and none of the system's (Wine starts its
+// desktop from the first program that shows a window): other test programs
+// run beside it on the same desktop.
+void endOwnChildren() {
+    std::vector<DWORD> players;
+    EnumWindows(collectPlayer, reinterpret_cast<LPARAM>(&players));
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != GetCurrentProcessId() || entry.th32ProcessID == GetCurrentProcessId()) continue;
+        const bool player = std::find(players.begin(), players.end(), entry.th32ProcessID) != players.end();
+        if (!player && lstrcmpiW(entry.szExeFile, L"vexal-pack.exe") != 0) continue;
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+                ADD_FAILURE() << "left running: " << utf8(entry.szExeFile);
+                TerminateProcess(process, 1);
+                WaitForSingleObject(process, 5000);
+            }
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
 }
 
 class Studio : public ::testing::Test {
@@ -209,6 +262,7 @@ protected:
     void TearDown() override {
         if (window_) DestroyWindow(window_);
         pumpMessages();
+        endOwnChildren();
         removeTree(work_);
     }
     void open(const std::string& path) {
@@ -331,19 +385,62 @@ TEST_F(Studio, SamplesSaveUnchangedAndAfterEditsOnlyTheEditedLinesDiffer) {
         std::string summary = buildThroughStudio(studioExe);
         EXPECT_NE(summary.find("Quiz cr\xC3\xA9\xC3\xA9"), std::string::npos) << summary;
         if (std::string(name) == "drapeaux") {
-            for (const char* line : {"6 questions, quiz images", "question 1 : JPG", "question 1, image r\xC3\xA9ponse : PNG",
-                                     "question 2 : GIF"}) {
+            // The sample's pictures are no larger than the player shows them: kept as they are.
+            for (const char* line : {"6 questions, quiz images", "question 1 : JPG 180 x 120, 1 Ko, reprise telle quelle",
+                                     "question 1, image r\xC3\xA9ponse : PNG 180 x 120, 2 Ko, reprise telle quelle",
+                                     "question 6, image r\xC3\xA9ponse : GIF 180 x 120, 2 Ko, reprise telle quelle",
+                                     "images : 16 Ko \xE2\x86\x92 16 Ko"}) {
                 EXPECT_NE(summary.find(line), std::string::npos) << "want \"" << line << "\" in " << summary;
             }
         }
-        ASSERT_EQ(runPack("build \"" + source + "\" -o \"" + packExe + "\""), 0u);
+        const std::string log = work_ + "\\" + name + "\\pack.log";
+        ASSERT_EQ(runPack("build \"" + source + "\" -o \"" + packExe + "\"", log), 0u) << readBytes(log);
         const std::string built = readBytes(studioExe);
         EXPECT_GT(built.size(), 100000u);
         EXPECT_TRUE(built == readBytes(packExe)) << "the Studio's build differs from vexal-pack's";
+
         DestroyWindow(window_);
         window_ = nullptr;
         pumpMessages();
     }
+}
+
+// A 24-bit BMP file of `width` x `height`, a colour ramp.
+std::string bmpFile(int width, int height) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    const uint32_t size = 54 + static_cast<uint32_t>(row * height);
+    std::string b(size, '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, static_cast<uint32_t>(width), 4);
+    put(22, static_cast<uint32_t>(height), 4), put(26, 1, 2), put(28, 24, 2);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t at = 54 + static_cast<size_t>(y * row + x * 3);
+            b[at] = static_cast<char>(x * 255 / width), b[at + 1] = static_cast<char>(y * 255 / height), b[at + 2] = 'P';
+        }
+    }
+    return b;
+}
+
+// A picture the player could not show as it is: the Studio prepares it as
+// vexal-pack build does, the same bytes, and says what it did.
+TEST_F(Studio, ALargePictureIsPreparedAsVexalPackPreparesIt) {
+    writeBytes(work_ + "\\grande.bmp", bmpFile(800, 600));
+    const std::string source = work_ + "\\grande.quiz";
+    writeBytes(source, "titre: Grande\ntype: image\n\nimage: grande.bmp\nr\xC3\xA9ponse: Rien\n");
+    open(source);
+    ASSERT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 20000)) << cell(kIdProblems, 0, 3);
+    const std::string summary = buildThroughStudio(work_ + "\\studio.exe");
+    EXPECT_NE(summary.find("question 1 : BMP 800 x 600, 1407 Ko, r\xC3\xA9" "duite en JPG 260 x 195, "), std::string::npos)
+        << summary;
+    const std::string log = work_ + "\\pack.log";
+    ASSERT_EQ(runPack("build \"" + source + "\" -o \"" + work_ + "\\pack.exe\"", log), 0u) << readBytes(log);
+    EXPECT_NE(readBytes(log).find("-> 260x195"), std::string::npos) << readBytes(log);
+    EXPECT_TRUE(readBytes(work_ + "\\studio.exe") == readBytes(work_ + "\\pack.exe"))
+        << "the Studio's build differs from vexal-pack's";
 }
 
 TEST_F(Studio, QuestionsAreAddedMovedAndDeletedWithTheButtons) {
@@ -365,7 +462,13 @@ TEST_F(Studio, QuestionsAreAddedMovedAndDeletedWithTheButtons) {
     EXPECT_GE(problemRow("has no question text"), 0);  // the new question wants its text
     type(kIdPrompt, "Quelle est la capitale de la Grèce ?");
     type(kIdAnswer1, "Athènes");
+    EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+    // The sample reveals nothing: an explanation is warned of, and nothing more.
     type(kIdQuestionExplanation, "Le Parthénon.");
+    ASSERT_EQ(rows(kIdProblems), 1);
+    EXPECT_EQ(cell(kIdProblems, 0, 0), "Avertissement");
+    EXPECT_NE(cell(kIdProblems, 0, 3).find("left out of the quiz"), std::string::npos) << cell(kIdProblems, 0, 3);
+    type(kIdQuestionExplanation, "");
     EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
 
     click(kIdDuplicateQuestion);
@@ -401,7 +504,12 @@ TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
     type(kIdAnswer1, "Rome");
     type(kIdQuestionExplanation, "Sur le Tibre.");
     type(kIdCode, "fini");
-    EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+    // A text quiz shows no explanations: one warning, from the first, which does not stop the build.
+    ASSERT_EQ(rows(kIdProblems), 1) << cell(kIdProblems, 1, 3);
+    EXPECT_EQ(cell(kIdProblems, 0, 0), "Avertissement");
+    EXPECT_EQ(cell(kIdProblems, 0, 1), "3");  // the reveal mode
+    EXPECT_NE(cell(kIdProblems, 0, 3).find("shows no explanations"), std::string::npos) << cell(kIdProblems, 0, 3);
+    EXPECT_NE(cell(kIdProblems, 0, 3).find("line 7"), std::string::npos) << cell(kIdProblems, 0, 3);
 
     const std::string source = work_ + "\\villes.quiz", exe = work_ + "\\villes.exe";
     nextSavePath = wide(source);
@@ -484,11 +592,17 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     const std::string bytes = "titre: Caf\xE9 \x98 cr\xE8me\r\nvolume: 3\r\n\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n";
     writeBytes(source, bytes);
     open(source);
-    ASSERT_EQ(rows(kIdProblems), 3);  // not UTF-8, an unknown field, hence no title
-    EXPECT_EQ(cell(kIdProblems, 0, 0), "Erreur");
-    EXPECT_EQ(cell(kIdProblems, 0, 1), "1");
-    EXPECT_EQ(cell(kIdProblems, 1, 1), "2");
-    EXPECT_EQ(cell(kIdProblems, 1, 2), "volume");
+    // Not UTF-8 and an unknown field, in any order; the title is read as code
+    // page 1252, so no "no title" follows from the first.
+    ASSERT_EQ(rows(kIdProblems), 2);
+    const int encoding = cell(kIdProblems, 0, 1) == "1" ? 0 : 1;
+    EXPECT_EQ(cell(kIdProblems, encoding, 0), "Erreur");
+    EXPECT_EQ(cell(kIdProblems, encoding, 1), "1");
+    EXPECT_NE(cell(kIdProblems, encoding, 3).find("UTF-8"), std::string::npos) << cell(kIdProblems, encoding, 3);
+    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 0), "Erreur");
+    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 1), "2");
+    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 2), "volume");
+    EXPECT_EQ(problemRow("no title"), -1);
     command(kCmdSave);
     EXPECT_EQ(readBytes(source), bytes);
     type(kIdAnswer1, "S");
@@ -699,7 +813,8 @@ TEST_F(Studio, PicturesArePreviewedAsThePlayerFitsThemAndBrowsedFor) {
 TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
     const std::string exe = work_ + "\\drapeaux.exe";
-    ASSERT_EQ(runPack("build \"" + work_ + "\\drapeaux\\drapeaux.quiz\" -o \"" + exe + "\""), 0u);
+    ASSERT_EQ(runPack("build \"" + work_ + "\\drapeaux\\drapeaux.quiz\" -o \"" + exe + "\"", work_ + "\\pack.log"), 0u)
+        << readBytes(work_ + "\\pack.log");
     open("");
     nextOpenPath = wide(exe);
     command(kCmdOpen);

@@ -389,8 +389,13 @@ bool sameProblems(const std::vector<StudioProblem>& a, const std::vector<StudioP
 bool refreshProblems(StudioState* s) {
     std::vector<StudioProblem> problems;
     for (const SourceMessage& m : s->doc.errors) problems.push_back({true, m});
-    for (const SourceMessage& m : s->fileProblems) problems.push_back({true, m});
+    for (const StudioProblem& p : s->fileProblems) {
+        if (p.error) problems.push_back(p);
+    }
     for (const SourceMessage& m : s->doc.warnings) problems.push_back({false, m});
+    for (const StudioProblem& p : s->fileProblems) {
+        if (!p.error) problems.push_back(p);
+    }
     if (sameProblems(problems, s->problems)) return true;
     s->problems = problems;
     HWND list = item(s, kIdProblems);

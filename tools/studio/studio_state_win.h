@@ -41,7 +41,7 @@ struct StudioState {
     HBITMAP preview = nullptr;
     std::map<std::wstring, int> thumbnailIndex;  // resolved picture path -> image list index (-1: unreadable)
     std::vector<StudioProblem> problems;         // as listed
-    std::vector<SourceMessage> fileProblems;     // from the last check of the files
+    std::vector<StudioProblem> fileProblems;     // from the last check of the files
     unsigned generation = 0;                     // of the document: results for older ones are dropped
     bool building = false;
     std::vector<HWND> labels;  // static captions, laid out with their fields

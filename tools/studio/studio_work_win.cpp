@@ -10,10 +10,13 @@
 #include <memory>
 #include <thread>
 
+#include "code_field_win.h"
 #include "file_formats.h"
 #include "file_io.h"
 #include "images/image_loader_win.h"
 #include "images/png_bitmap_win.h"
+#include "picture_preparation.h"
+#include "quiz_check.h"
 #include "quiz_resources.h"
 #include "quizdata/quiz_executable_win.h"
 #include "base/scoped_win.h"
@@ -26,7 +29,7 @@ constexpr size_t kMaxPictureFileSize = 256u << 20;
 
 struct CheckResult {
     unsigned generation;
-    std::vector<SourceMessage> errors;
+    std::vector<StudioProblem> problems;
 };
 
 struct ThumbnailResult {
@@ -38,7 +41,7 @@ struct BuildResult {
     unsigned generation = 0;
     bool tryOut = false;
     bool ok = false;
-    std::vector<SourceMessage> fileErrors;  // what the files' checks found on the way
+    std::vector<StudioProblem> fileProblems;  // what the files' checks found on the way
     std::wstring output;
     std::wstring message;  // the summary, or why nothing was built
 };
@@ -56,36 +59,40 @@ std::string sourcePathOf(const StudioState* s) {
     return narrow(std::wstring(folder, n < MAX_PATH ? n : 0) + L"\\" + widen(s->doc.fileName));
 }
 
-std::wstring filePath(const std::string& sourcePath, const std::string& written) {
-    std::string resolved = resolveSourcePath(sourcePath, written);
-    for (char& c : resolved) {
-        if (c == '/') c = '\\';
-    }
-    return widen(resolved);
+// The source and its files checked as `vexal-pack build` checks them, with
+// its defaults (pictures prepared), so that the Studio builds the same bytes.
+void checkAsPack(const std::string& sourcePath, const std::string& text, QuizCheck* check) {
+    QuizCheckOptions options;
+    options.codeFieldWidth = codeFieldTextWidth();
+    options.codeTextWidth = codeTextWidth;
+    checkQuiz(sourcePath, text, options, check);
 }
 
-// Where the source itself has errors the builder's file checks do not run;
-// files that are missing are still worth knowing about.
-void listMissingFiles(const QuizSource& source, const std::string& sourcePath, std::vector<SourceMessage>* errors) {
-    for (const SourceQuestion& q : source.questions) {
-        for (const SourceValue* f : {&q.picture, &q.answerPicture, &q.media}) {
-            if (!f->given() || f->value.empty()) continue;
-            if (GetFileAttributesW(filePath(sourcePath, f->value).c_str()) == INVALID_FILE_ATTRIBUTES) {
-                errors->push_back({source.fileName, f->line, f->field, "file not found: " + f->value});
-            }
+// What the check found beyond the text's own errors and warnings, which the
+// document lists itself; notes are for the build's summary.
+std::vector<StudioProblem> fileProblemsOf(const QuizCheck& check, const std::string& sourcePath, const std::string& text) {
+    QuizSource parsed;
+    std::vector<SourceMessage> own, warnings;
+    parseQuizSource(sourcePath, text, &parsed, &own, &warnings);
+    own.insert(own.end(), warnings.begin(), warnings.end());
+    std::vector<StudioProblem> out;
+    for (const QuizProblem& p : check.problems) {
+        if (p.severity == Severity::Note) continue;
+        bool listed = false;
+        for (size_t i = 0; i < own.size() && !listed; ++i) {
+            listed = own[i].line == p.line && own[i].field == p.field && own[i].text == p.text;
+            if (listed) own.erase(own.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        if (!listed) out.push_back({p.severity == Severity::Error, {baseNameOf(p.file), p.line, p.field, p.text}});
     }
+    return out;
 }
 
-void checkFiles(HWND window, unsigned generation, QuizSource source, std::string sourcePath, bool sourceOk) {
+void checkFiles(HWND window, unsigned generation, std::string text, std::string sourcePath) {
     std::unique_ptr<CheckResult> result(new CheckResult{generation, {}});
-    if (sourceOk) {
-        std::vector<QuizResource> resources;
-        std::vector<SourceMessage> notes;
-        makeQuizResources(source, sourcePath, &resources, &result->errors, &notes);
-    } else {
-        listMissingFiles(source, sourcePath, &result->errors);
-    }
+    QuizCheck check;
+    checkAsPack(sourcePath, text, &check);
+    result->problems = fileProblemsOf(check, sourcePath, text);
     post(window, kMsgCheckDone, result.release());
 }
 
@@ -135,20 +142,48 @@ const wchar_t* kindInWords(QuizKind kind) {
     }
 }
 
-// One line for each picture or media resource: what it became in the quiz.
-std::wstring resourceLines(const std::vector<QuizResource>& resources) {
+std::wstring formatInWords(PictureFormat format, const std::string& name) {
+    std::string word = format != PictureFormat::Unknown ? pictureExtension(format) : name;
+    for (char& c : word) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return widen(word);
+}
+
+std::wstring pictureInWords(PictureFormat format, const std::string& name, PictureSize size, size_t bytes) {
+    std::wstring out = formatInWords(format, name);
+    if (size.width > 0) out += L" " + std::to_wstring(size.width) + L" x " + std::to_wstring(size.height);
+    return out + L", " + kilobytes(bytes);
+}
+
+// One line for each picture: what it was and what the quiz got, then the totals.
+std::wstring pictureLines(const std::vector<PictureReport>& pictures) {
+    std::wstring out;
+    size_t before = 0, after = 0;
+    for (const PictureReport& r : pictures) {
+        const PreparedPicture& p = r.prepared;
+        out += L"  question " + std::to_wstring(r.question) + (r.answer ? L", image r\u00e9ponse : " : L" : ") +
+               pictureInWords(p.originalFormat, p.originalFormatName, p.originalSize, p.originalBytes);
+        const std::wstring now = pictureInWords(p.format, "", p.size, p.preparedBytes);
+        switch (p.action) {
+        case PictureAction::Kept: out += L", reprise telle quelle"; break;
+        case PictureAction::Scaled: out += L", r\u00e9duite en " + now; break;
+        case PictureAction::Converted: out += L", convertie en " + now; break;
+        }
+        out += L"\n";
+        before += p.originalBytes;
+        after += p.preparedBytes;
+    }
+    if (!pictures.empty()) out += L"  images : " + kilobytes(before) + L" \u2192 " + kilobytes(after) + L"\n";
+    return out;
+}
+
+// One line for each sound or film: they go into the quiz as they are.
+std::wstring mediaLines(const std::vector<QuizResource>& resources) {
     std::wstring out;
     for (const QuizResource& r : resources) {
-        if (r.number < 400) continue;
-        const bool answer = r.number > 10000;
-        const int q = r.number - (answer ? 10400 : 400);
-        std::vector<uint8_t> bytes = r.bytes;
-        if (answer && r.typeName == "IMG") swapNibbles(&bytes);
-        PictureFormat picture = pictureFormat(bytes.data(), bytes.size());
-        std::string format = picture != PictureFormat::Unknown ? pictureExtension(picture)
-                                                               : mediaExtension(mediaFormat(bytes.data(), bytes.size()));
-        for (char& c : format) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        out += L"  question " + std::to_wstring(q) + (answer ? L", image r\u00e9ponse : " : L" : ") + widen(format) +
+        if (r.number < 400 || r.number > 10000) continue;
+        if (pictureFormat(r.bytes.data(), r.bytes.size()) != PictureFormat::Unknown) continue;
+        MediaFormat media = mediaFormat(r.bytes.data(), r.bytes.size());
+        out += L"  question " + std::to_wstring(r.number - 400) + L" : " + formatInWords(PictureFormat::Unknown, mediaExtension(media)) +
                L", " + kilobytes(r.bytes.size()) + L"\n";
     }
     return out;
@@ -223,19 +258,19 @@ bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, con
     return true;
 }
 
-void buildQuiz(HWND window, unsigned generation, std::string text, std::string fileName, std::string sourcePath,
-               std::wstring output, bool tryOut) {
+void buildQuiz(HWND window, unsigned generation, std::string text, std::string sourcePath, std::wstring output,
+               bool tryOut) {
     std::unique_ptr<BuildResult> result(new BuildResult);
     result->generation = generation;
     result->tryOut = tryOut;
     result->output = output;
-    QuizSource source;
-    std::vector<SourceMessage> errors, warnings, notes;
-    std::vector<QuizResource> resources;
+    QuizCheck check;
+    checkAsPack(sourcePath, text, &check);
+    result->fileProblems = fileProblemsOf(check, sourcePath, text);
+    const QuizSource& source = check.source;
     std::wstring why, player;
     std::string ansiOutput, ansiPlayer, error;
-    bool ok = parseQuizSource(fileName, text, &source, &errors, &warnings);
-    if (ok && !makeQuizResources(source, sourcePath, &resources, &result->fileErrors, &notes)) ok = false;
+    bool ok = check.ok;
     if (!ok) {
         why = L"le quiz a des erreurs (voir la liste des probl\u00e8mes)";
     } else if (!tryOut && !outputIsSafe(output, sourcePath, source, &why)) {
@@ -246,7 +281,8 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string f
     } else if (!writePlayerCopy(&player, &why)) {
         ok = false;
     } else {
-        ok = ansiName(player, &ansiPlayer) && writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), resources, &error);
+        ok = ansiName(player, &ansiPlayer) &&
+             writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), check.resources, &error);
         DeleteFileW(player.c_str());
         if (!ok) why = widen(error);
     }
@@ -261,9 +297,12 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string f
                           (questions == 1 ? L" question" : L" questions") + L", quiz " + kindInWords(source.kind) +
                           L", r\u00e9v\u00e9lation \u00ab " + widen(revealWord(source.revealMode)) + L" \u00bb, " +
                           kilobytes(data.nFileSizeLow) + L"\n";
-        std::wstring lines = resourceLines(resources);
-        if (!lines.empty()) result->message += L"\nFichiers repris tels quels :\n" + lines;
-        for (const SourceMessage& n : notes) result->message += L"\n" + widen(formatSourceMessage(n));
+        std::wstring pictures = pictureLines(check.pictures), media = mediaLines(check.resources);
+        if (!pictures.empty()) result->message += L"\nImages :\n" + pictures;
+        if (!media.empty()) result->message += L"\nSons et films repris tels quels :\n" + media;
+        for (const QuizProblem& p : check.problems) {
+            if (p.severity == Severity::Note) result->message += L"\n" + widen(formatQuizProblem(p));
+        }
     }
     post(window, kMsgBuildDone, result.release());
 }
@@ -344,13 +383,13 @@ HBITMAP loadPictureFile(const std::wstring& path, int box) {
 }
 
 void startFileCheck(StudioState* s) {
-    std::thread(checkFiles, s->window, s->generation, s->doc.source, sourcePathOf(s), s->doc.errors.empty()).detach();
+    std::thread(checkFiles, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s)).detach();
 }
 
 void onCheckDone(StudioState* s, LPARAM lParam) {
     std::unique_ptr<CheckResult> result(reinterpret_cast<CheckResult*>(lParam));
     if (result->generation != s->generation) return;
-    s->fileProblems = result->errors;
+    s->fileProblems = result->problems;
     refreshProblems(s);
 }
 
@@ -393,16 +432,14 @@ void startBuild(StudioState* s, bool tryOut) {
     }
     setBusy(s, true);
     SetDlgItemTextW(s->window, kIdStatus, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026");
-    std::thread(buildQuiz, s->window, s->generation, quizDocumentText(s->doc), s->doc.fileName, sourcePathOf(s), output,
-                tryOut)
-        .detach();
+    std::thread(buildQuiz, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s), output, tryOut).detach();
 }
 
 void onBuildDone(StudioState* s, LPARAM lParam) {
     std::unique_ptr<BuildResult> result(reinterpret_cast<BuildResult*>(lParam));
     setBusy(s, false);
     if (result->generation == s->generation) {
-        s->fileProblems = result->fileErrors;
+        s->fileProblems = result->fileProblems;
         refreshProblems(s);
     }
     if (result->ok && result->tryOut) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -180,9 +181,17 @@ TEST(QuizDocument, NewQuizOfEachKindAsksForWhatItNeeds) {
 TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
     const std::string text = "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: r\nvolume: 3\n";
     QuizDocument doc = load(text);
-    std::string lines;
-    for (const SourceMessage& m : doc.errors) lines += std::to_string(m.line) + " ";
-    EXPECT_EQ(lines, "1 4 0 ");  // not UTF-8, unknown field, and so no title
+    // Two errors, in any order: the line that is not UTF-8 and the unknown field.
+    // The title is read as code page 1252, so no "no title" follows from the first.
+    std::multiset<int> lines;
+    for (const SourceMessage& m : doc.errors) lines.insert(m.line);
+    EXPECT_EQ(lines, (std::multiset<int>{1, 4}));
+    for (const SourceMessage& m : doc.errors) {
+        if (m.line == 1) EXPECT_NE(m.text.find("UTF-8"), std::string::npos) << m.text;
+        if (m.line == 4) EXPECT_EQ(m.field, "volume");
+        EXPECT_EQ(m.text.find("no title"), std::string::npos) << m.text;
+    }
+    EXPECT_EQ(doc.source.title.value, "Caf\xE9");
     // Editing another field leaves the damaged line as it was.
     ASSERT_TRUE(setFieldValue(&doc, 1, DocField::Answer1, "s"));
     EXPECT_EQ(quizDocumentText(doc), "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: s\nvolume: 3\n");
