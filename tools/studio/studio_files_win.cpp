@@ -78,10 +78,10 @@ bool itemDialog(HWND owner, const Filter& filter, bool save, const std::wstring&
 // GetOpenFileNameW / GetSaveFileNameW, where the common item dialog is missing.
 bool classicDialog(HWND owner, const Filter& filter, bool save, const std::wstring& suggested, std::wstring* path) {
     std::wstring filterText;
-    for (const COMDLG_FILTERSPEC& spec : filter.specs) {
-        filterText += spec.pszName;
+    for (const COMDLG_FILTERSPEC& kind : filter.specs) {
+        filterText += kind.pszName;
         filterText += L'\0';
-        filterText += spec.pszSpec;
+        filterText += kind.pszSpec;
         filterText += L'\0';
     }
     std::vector<wchar_t> buffer(32768, L'\0');
