@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "answer_checker_reference.h"
+#include "median_reporter.h"
 #include "evaluation/answer_checker.h"
 
 namespace {
@@ -69,20 +69,9 @@ void run(benchmark::State& state, const Case* c, std::string impl) {
 // the reference's time over judgeAnswer's, from the medians of the CPU time
 // when repetitions ran (CPU time: a thread put aside by the machine's other
 // work does not count).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    explicit RatioReporter(std::vector<Case> cases) : cases_(std::move(cases)) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[name] = r.GetAdjustedCPUTime();
-            else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedCPUTime();
-        }
-    }
+    explicit RatioReporter(std::vector<Case> cases) : MedianReporter(Clock::Cpu), cases_(std::move(cases)) {}
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\njudgeAnswer / one editDistance of the same pair, and reference / judgeAnswer (median CPU time):\n");
@@ -96,14 +85,9 @@ public:
 
 private:
     double timeOf(const char* impl, const char* name) const {
-        const std::string key = std::string("AnswerChecker/") + impl + "/" + name;
-        auto m = median_.find(key);
-        if (m != median_.end()) return m->second;
-        auto s = single_.find(key);
-        return s != single_.end() ? s->second : 0;
+        return MedianReporter::timeOf(std::string("AnswerChecker/") + impl + "/" + name);
     }
     std::vector<Case> cases_;
-    std::map<std::string, double> median_, single_;
 };
 
 }  // namespace

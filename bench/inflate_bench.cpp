@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "images/inflate.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -116,19 +117,9 @@ void benchInflate(benchmark::State& state, Impl impl, const Corpus* corpus) {
 // The console output, then vexal's speed relative to each peer per corpus
 // (peer time / vexal time: above 1 means vexal is faster), from the medians
 // when repetitions ran.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedRealTime();
-        }
-    }
+    RatioReporter() : MedianReporter(Clock::Real) {}
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nvexal speed / peer speed (median real time):\n%-12s", "corpus");
@@ -148,15 +139,6 @@ public:
             }
         }
     }
-
-private:
-    double timeOf(const std::string& name) const {
-        auto m = median_.find(name);
-        if (m != median_.end()) return m->second;
-        auto s = single_.find(name);
-        return s != single_.end() ? s->second : 0;
-    }
-    std::map<std::string, double> median_, single_;
 };
 
 // One decode, for instruction counts: under callgrind with
