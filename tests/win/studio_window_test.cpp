@@ -18,6 +18,7 @@
 
 #include "images/image_loader_win.h"
 #include "quiz_document.h"
+#include "quizdata/quiz_executable_win.h"
 #include "studio_window_win.h"
 #include "support/answer_pane_fixture.h"
 #include "support/player_process.h"
@@ -459,7 +460,7 @@ TEST_F(Studio, QuestionsAreAddedMovedAndDeletedWithTheButtons) {
     EXPECT_EQ(rows(kIdQuestionList), count + 1);
     EXPECT_EQ(studioSelectedQuestion(window_), count + 1);
     EXPECT_EQ(text(kIdPrompt), "");
-    EXPECT_GE(problemRow("has no question text"), 0);  // the new question wants its text
+    EXPECT_GE(problemRow("n'a pas de texte"), 0);  // the new question wants its text
     type(kIdPrompt, "Quelle est la capitale de la Grèce ?");
     type(kIdAnswer1, "Athènes");
     EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
@@ -467,7 +468,7 @@ TEST_F(Studio, QuestionsAreAddedMovedAndDeletedWithTheButtons) {
     type(kIdQuestionExplanation, "Le Parthénon.");
     ASSERT_EQ(rows(kIdProblems), 1);
     EXPECT_EQ(cell(kIdProblems, 0, 0), "Avertissement");
-    EXPECT_NE(cell(kIdProblems, 0, 3).find("left out of the quiz"), std::string::npos) << cell(kIdProblems, 0, 3);
+    EXPECT_NE(cell(kIdProblems, 0, 3).find("laissée hors du quiz"), std::string::npos) << cell(kIdProblems, 0, 3);
     type(kIdQuestionExplanation, "");
     EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
 
@@ -508,8 +509,9 @@ TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
     ASSERT_EQ(rows(kIdProblems), 1) << cell(kIdProblems, 1, 3);
     EXPECT_EQ(cell(kIdProblems, 0, 0), "Avertissement");
     EXPECT_EQ(cell(kIdProblems, 0, 1), "3");  // the reveal mode
-    EXPECT_NE(cell(kIdProblems, 0, 3).find("shows no explanations"), std::string::npos) << cell(kIdProblems, 0, 3);
-    EXPECT_NE(cell(kIdProblems, 0, 3).find("line 7"), std::string::npos) << cell(kIdProblems, 0, 3);
+    EXPECT_EQ(cell(kIdProblems, 0, 3),
+              "un quiz de texte ne montre aucune explication, quelle que soit la révélation : le lecteur ne les "
+              "montre que sous les images, sons et films des autres types (la première est à la ligne 7)");
 
     const std::string source = work_ + "\\villes.quiz", exe = work_ + "\\villes.exe";
     nextSavePath = wide(source);
@@ -598,11 +600,13 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     const int encoding = cell(kIdProblems, 0, 1) == "1" ? 0 : 1;
     EXPECT_EQ(cell(kIdProblems, encoding, 0), "Erreur");
     EXPECT_EQ(cell(kIdProblems, encoding, 1), "1");
-    EXPECT_NE(cell(kIdProblems, encoding, 3).find("UTF-8"), std::string::npos) << cell(kIdProblems, encoding, 3);
+    EXPECT_EQ(cell(kIdProblems, encoding, 3).rfind("cette ligne n'est pas du texte UTF-8 (octet 11)", 0), 0u)
+        << cell(kIdProblems, encoding, 3);
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 0), "Erreur");
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 1), "2");
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 2), "volume");
-    EXPECT_EQ(problemRow("no title"), -1);
+    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 3), "champ inconnu ; les noms des champs sont dans docs/quiz-source.md");
+    EXPECT_EQ(problemRow("pas de titre"), -1);
     command(kCmdSave);
     EXPECT_EQ(readBytes(source), bytes);
     type(kIdAnswer1, "S");
@@ -626,6 +630,10 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     ASSERT_TRUE(waitUntil([&] { return problemRow("absente.png") >= 0; }, 20000)) << rows(kIdProblems);
     const int row = problemRow("absente.png");
     EXPECT_EQ(cell(kIdProblems, row, 1), "4");
+    EXPECT_EQ(cell(kIdProblems, row, 2), "image");
+    EXPECT_EQ(cell(kIdProblems, row, 3).rfind("impossible d'ouvrir « ", 0), 0u) << cell(kIdProblems, row, 3);
+    EXPECT_NE(cell(kIdProblems, row, 3).find("absente.png » : ce fichier n'existe pas"), std::string::npos)
+        << cell(kIdProblems, row, 3);
     SetFocus(item(kIdTitle));
     activateProblem(row);
     EXPECT_EQ(studioSelectedQuestion(window_), 1);
@@ -693,7 +701,10 @@ TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
     EXPECT_TRUE(IsWindowEnabled(item(kIdPicture)));
     EXPECT_TRUE(IsWindowEnabled(item(kIdLabel1)));
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
-    EXPECT_GE(problemRow("has no picture"), 0);
+    // A problem of a field the source lacks names it in French alone.
+    const int noPicture = problemRow("n'a pas d'image");
+    ASSERT_GE(noPicture, 0);
+    EXPECT_EQ(cell(kIdProblems, noPicture, 2), "image");
     {
         BoxAnswerer boxes(IDOK);  // the colour chooser, taken as it opens
         click(kIdColour);
@@ -824,6 +835,18 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     EXPECT_EQ(rows(kIdQuestionList), 6);
     EXPECT_EQ(text(kIdPicture), "question01.jpg");
     EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
+    // What the source cannot carry over is said when it opens.
+    const std::string stray = work_ + "\\parasite.exe";
+    std::string error;
+    ASSERT_TRUE(writeQuizExecutable(exe.c_str(), stray.c_str(), {{"IMG", 999, {1, 2, 3}}}, &error)) << error;
+    BoxAnswerer boxes(IDOK);
+    nextOpenPath = wide(stray);
+    command(kCmdOpen);
+    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\parasite\\parasite.quiz");
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); })) << "no box";
+    EXPECT_NE(boxes.all().find("diffère du quiz"), std::string::npos) << boxes.all();
+    EXPECT_NE(boxes.all().find("la ressource IMG 999 n'appartient à aucune question"), std::string::npos)
+        << boxes.all();
 }
 
 TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {

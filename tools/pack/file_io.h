@@ -8,11 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "wording.h"
+
 // Reads the file at `path` into `bytes` (replaced). Fails, with `error` saying
 // why and `bytes` empty, when it cannot be opened or read or holds more than
 // `maxSize` bytes (checked before anything is read).
-bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error);
+bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, Wording* error);
 
 // Writes `size` bytes to a new or replaced file at `path`. On failure `error`
 // says why and the file is removed again.
-bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error);
+bool writeWholeFile(const std::string& path, const void* data, size_t size, Wording* error);
+
+// The same, saying why in English only.
+inline bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error) {
+    Wording why;
+    const bool ok = readWholeFile(path, maxSize, bytes, &why);
+    if (!ok) *error = why.en;
+    return ok;
+}
+inline bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
+    Wording why;
+    const bool ok = writeWholeFile(path, data, size, &why);
+    if (!ok) *error = why.en;
+    return ok;
+}

@@ -13,24 +13,39 @@ std::string nativeName(std::string path) {
     }
     return path;
 }
+
+Wording quoted(const std::string& path) { return {"\"" + path + "\"", "« " + path + " »"}; }
+
+Wording reason(int code) {
+    switch (code) {
+    case ENOENT: return {std::strerror(code), "ce fichier ou ce dossier n'existe pas"};
+    case EACCES: return {std::strerror(code), "accès refusé"};
+    case EISDIR: return {std::strerror(code), "c'est un dossier"};
+    default: return {std::strerror(code), "erreur " + std::to_string(code) + " du système"};
+    }
+}
 }  // namespace
 
-bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error) {
+bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, Wording* error) {
     bytes->clear();
     FILE* f = std::fopen(nativeName(path).c_str(), "rb");
     if (!f) {
-        *error = "cannot open \"" + path + "\": " + std::strerror(errno);
+        *error = Wording{"cannot open ", "impossible d'ouvrir "} + quoted(path) + Wording{": ", " : "} +
+                 reason(errno);
         return false;
     }
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        *error = "cannot read \"" + path + "\" (is it a folder?)";
+        *error = Wording{"cannot read ", "impossible de lire "} + quoted(path) +
+                 Wording{" (is it a folder?)", " (est-ce un dossier ?)"};
         std::fclose(f);
         return false;
     }
     if (static_cast<unsigned long>(size) > maxSize) {
-        *error = "\"" + path + "\" is " + std::to_string(size) + " bytes; at most " + std::to_string(maxSize) + " are taken";
+        const std::string is = std::to_string(size), most = std::to_string(maxSize);
+        *error = quoted(path) + Wording{" is " + is + " bytes; at most " + most + " are taken",
+                                        " fait " + is + " octets ; " + most + " au plus sont acceptés"};
         std::fclose(f);
         return false;
     }
@@ -40,22 +55,23 @@ bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>
     std::fclose(f);
     if (failed) {
         bytes->clear();
-        *error = "cannot read \"" + path + "\"";
+        *error = Wording{"cannot read ", "impossible de lire "} + quoted(path);
         return false;
     }
     return true;
 }
 
-bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
+bool writeWholeFile(const std::string& path, const void* data, size_t size, Wording* error) {
     FILE* f = std::fopen(nativeName(path).c_str(), "wb");
     if (!f) {
-        *error = "cannot create \"" + path + "\": " + std::strerror(errno);
+        *error = Wording{"cannot create ", "impossible de créer "} + quoted(path) + Wording{": ", " : "} +
+                 reason(errno);
         return false;
     }
     bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
-        *error = "cannot write \"" + path + "\"";
+        *error = Wording{"cannot write ", "impossible d'écrire "} + quoted(path);
         std::remove(nativeName(path).c_str());
     }
     return ok;

@@ -16,31 +16,35 @@ std::wstring widen(const std::string& utf8) {
     return wide;
 }
 
-std::string reason(DWORD code) {
+Wording reason(DWORD code) {
     switch (code) {
-    case ERROR_FILE_NOT_FOUND: return "no such file";
-    case ERROR_PATH_NOT_FOUND: return "no such folder";
-    case ERROR_ACCESS_DENIED: return "access denied (or it is a folder)";
-    case ERROR_SHARING_VIOLATION: return "another program has it open";
-    default: return "Windows error " + std::to_string(code);
+    case ERROR_FILE_NOT_FOUND: return {"no such file", "ce fichier n'existe pas"};
+    case ERROR_PATH_NOT_FOUND: return {"no such folder", "ce dossier n'existe pas"};
+    case ERROR_ACCESS_DENIED: return {"access denied (or it is a folder)", "accès refusé (ou c'est un dossier)"};
+    case ERROR_SHARING_VIOLATION: return {"another program has it open", "un autre programme l'a ouvert"};
+    default: return {"Windows error " + std::to_string(code), "erreur Windows " + std::to_string(code)};
     }
 }
 
+Wording quoted(const std::string& path) { return {"\"" + path + "\"", "« " + path + " »"}; }
+
 }  // namespace
 
-bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* error) {
+bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, Wording* error) {
     bytes->clear();
     HANDLE f = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
-        *error = "cannot open \"" + path + "\": " + reason(GetLastError());
+        *error = Wording{"cannot open ", "impossible d'ouvrir "} + quoted(path) + Wording{": ", " : "} +
+                 reason(GetLastError());
         return false;
     }
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(f, &size) != 0;
     if (ok && static_cast<unsigned long long>(size.QuadPart) > maxSize) {
-        *error = "\"" + path + "\" is " + std::to_string(size.QuadPart) + " bytes; at most " +
-                 std::to_string(maxSize) + " are taken";
+        const std::string is = std::to_string(size.QuadPart), most = std::to_string(maxSize);
+        *error = quoted(path) + Wording{" is " + is + " bytes; at most " + most + " are taken",
+                                        " fait " + is + " octets ; " + most + " au plus sont acceptés"};
         CloseHandle(f);
         return false;
     }
@@ -58,16 +62,17 @@ bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>
     CloseHandle(f);
     if (!ok) {
         bytes->clear();
-        *error = "cannot read \"" + path + "\": " + reason(code);
+        *error = Wording{"cannot read ", "impossible de lire "} + quoted(path) + Wording{": ", " : "} + reason(code);
     }
     return ok;
 }
 
-bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
+bool writeWholeFile(const std::string& path, const void* data, size_t size, Wording* error) {
     std::wstring wide = widen(path);
     HANDLE f = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
-        *error = "cannot create \"" + path + "\": " + reason(GetLastError());
+        *error = Wording{"cannot create ", "impossible de créer "} + quoted(path) + Wording{": ", " : "} +
+                 reason(GetLastError());
         return false;
     }
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -83,7 +88,7 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, std:
     ok = CloseHandle(f) && ok;
     if (!ok) {
         DeleteFileW(wide.c_str());
-        *error = "cannot write \"" + path + "\": " + reason(code);
+        *error = Wording{"cannot write ", "impossible d'écrire "} + quoted(path) + Wording{": ", " : "} + reason(code);
     }
     return ok;
 }

@@ -108,7 +108,7 @@ bool suitsPng(const uint8_t* rgba, int width, int height) {
     return true;
 }
 
-bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture* out, std::string* why) {
+bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture* out, Wording* why) {
     *out = PreparedPicture();
     out->originalBytes = size;
     out->originalFormat = pictureFormat(bytes, size);
@@ -121,18 +121,26 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
         out->preparedBytes = size;
         return true;
     }
+    // A format without a name of its own reads "a damaged picture".
+    const bool named = std::strcmp(name, "picture") != 0;
+    const std::string en = named ? std::string(name) + " picture" : "picture";
+    const std::string fr = named ? "image " + std::string(name) : "image";
+    const std::string millions = std::to_string(kMaxPicturePixels / 1000000);
     PicturePixels pixels;
     switch (decodePicturePixels(bytes, size, &pixels)) {
     case DecodeStatus::Ok: break;
     case DecodeStatus::NotAPicture:
-        *why = "is not a picture this system can read (JPEG, GIF, PNG, BMP, TIFF ...), judged by its content";
+        *why = {"is not a picture this system can read (JPEG, GIF, PNG, BMP, TIFF ...), judged by its content",
+                "n'est pas une image que ce système sait lire (JPEG, GIF, PNG, BMP, TIFF ...), à en juger par son "
+                "contenu"};
         return false;
     case DecodeStatus::Damaged:
-        *why = std::string("is a damaged ") + name + " picture: its pixels cannot be read";
+        *why = {"is a damaged " + en + ": its pixels cannot be read",
+                "est une " + fr + " abîmée : ses pixels ne peuvent pas être lus"};
         return false;
     case DecodeStatus::TooLarge:
-        *why = std::string("is a ") + name + " picture of more than " + std::to_string(kMaxPicturePixels / 1000000) +
-               " million pixels, too large to prepare";
+        *why = {"is a " + en + " of more than " + millions + " million pixels, too large to prepare",
+                "est une " + fr + " de plus de " + millions + " millions de pixels, trop grande pour être préparée"};
         return false;
     }
     out->originalSize = {pixels.width, pixels.height};
@@ -148,12 +156,12 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
     bool png = suitsPng(pixels.rgba.data(), pixels.width, pixels.height);
     PicturePixels scaled;
     if (smaller && !scale(pixels, target, &scaled)) {
-        *why = "could not be scaled";
+        *why = {"could not be scaled", "n'a pas pu être mise à l'échelle"};
         return false;
     }
     const PicturePixels& result = smaller ? scaled : pixels;
     if (!encode(result, png, &out->bytes)) {
-        *why = "could not be written again once prepared";
+        *why = {"could not be written again once prepared", "n'a pas pu être réécrite une fois préparée"};
         out->bytes.clear();
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include "file_formats.h"
 #include "images/picture_fit.h"
+#include "wording.h"
 
 // Both places the player shows pictures (question pictures, answer pictures)
 // use this box.
@@ -52,7 +53,13 @@ PictureSize preparedPictureSize(int width, int height, int box);
 // Returns false with `why` (replaced; to follow the file's name: "is a damaged
 // JPEG picture ...") when no decoder takes it or it is too large to decode
 // (kMaxPicturePixels); `out` is then left empty.
-bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture* out, std::string* why);
+bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture* out, Wording* why);
+inline bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture* out, std::string* why) {
+    Wording said;
+    const bool ok = preparePicture(bytes, size, box, out, &said);
+    if (!ok) *why = said.en;
+    return ok;
+}
 
 // "4000x3000 JPEG, 4.1 MB -> 260x195 JPEG, 21 KB", "kept: 260x195 PNG, 12 KB".
 std::string describePreparedPicture(const PreparedPicture& picture);

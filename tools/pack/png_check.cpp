@@ -70,56 +70,76 @@ ChunkSummary summariseChunks(const uint8_t* bytes, size_t size) {
 }
 
 // Why the chunk scan refused the file, in the order the scan checks.
-std::string loadFailure(const uint8_t* bytes, size_t size, PngError status) {
+Wording loadFailure(const uint8_t* bytes, size_t size, PngError status) {
     ChunkSummary s = summariseChunks(bytes, size);
-    if (!s.header) return "its header (IHDR) is missing, damaged or cut short";
-    if (s.width == 0 || s.height == 0) return "its header gives a width or height of 0";
+    if (!s.header) {
+        return {"its header (IHDR) is missing, damaged or cut short", "son en-tête (IHDR) manque, est abîmé ou coupé"};
+    }
+    if (s.width == 0 || s.height == 0) {
+        return {"its header gives a width or height of 0", "son en-tête donne une largeur ou une hauteur de 0"};
+    }
     if (!s.unknownCritical.empty()) {
-        return "it holds the chunk \"" + s.unknownCritical + "\", which a reader must understand and the player does not";
+        return {"it holds the chunk \"" + s.unknownCritical + "\", which a reader must understand and the player does not",
+                "il contient le bloc « " + s.unknownCritical +
+                    " », qu'un lecteur doit comprendre et que le lecteur de quiz ne comprend pas"};
     }
     unsigned bits = pngBitsPerPixel(s.colourType, s.depth);
     if (bits == 0) {
-        return "colour type " + std::to_string(s.colourType) + " with bit depth " + std::to_string(s.depth) +
-               " is no PNG colour format";
+        const std::string type = std::to_string(s.colourType), depth = std::to_string(s.depth);
+        return {"colour type " + type + " with bit depth " + depth + " is no PNG colour format",
+                "le type de couleur " + type + " en " + depth + " bits n'est pas un format de couleur PNG"};
     }
     if (s.compression != 0 || s.filter != 0 || s.interlace > 1) {
-        return "its compression, filter or interlace method (" + std::to_string(s.compression) + ", " +
-               std::to_string(s.filter) + ", " + std::to_string(s.interlace) + ") is not a standard one";
+        const std::string methods =
+            std::to_string(s.compression) + ", " + std::to_string(s.filter) + ", " + std::to_string(s.interlace);
+        return {"its compression, filter or interlace method (" + methods + ") is not a standard one",
+                "sa méthode de compression, de filtre ou d'entrelacement (" + methods + ") n'est pas standard"};
     }
-    if (!s.imageData) return "it has no image data (IDAT)";
-    if (s.colourType == kPngPalette && !s.palette) return "it is a palette picture without a palette (PLTE)";
+    if (!s.imageData) return {"it has no image data (IDAT)", "il n'a pas de données d'image (IDAT)"};
+    if (s.colourType == kPngPalette && !s.palette) {
+        return {"it is a palette picture without a palette (PLTE)", "c'est une image à palette sans palette (PLTE)"};
+    }
     uint64_t needed = pngImageDataSize(s.width, s.height, bits, s.interlace == 1);
     if (needed > kPngMaxImageData) {
-        return std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels make " +
-               std::to_string(needed >> 20) + " MiB of image data; the player takes at most " +
-               std::to_string(kPngMaxImageData >> 20) + " MiB: make the picture smaller";
+        const std::string pixels = std::to_string(s.width) + " x " + std::to_string(s.height);
+        const std::string mib = std::to_string(needed >> 20), most = std::to_string(kPngMaxImageData >> 20);
+        return {pixels + " pixels make " + mib + " MiB of image data; the player takes at most " + most +
+                    " MiB: make the picture smaller",
+                pixels + " pixels font " + mib + " Mio de données d'image ; le lecteur en prend " + most +
+                    " Mio au plus : réduisez l'image"};
     }
-    return status == PngError::Unsupported ? "it uses a PNG feature the player does not read"
-                                           : "it is damaged";
+    if (status == PngError::Unsupported) {
+        return {"it uses a PNG feature the player does not read", "il utilise une possibilité de PNG que le lecteur ne lit pas"};
+    }
+    return {"it is damaged", "il est abîmé"};
 }
 
-std::string decoderSays(PngError status, const char* step) {
-    return std::string(" (PNG decoder: ") + statusName(status) + ", " + step + ")";
+Wording decoderSays(PngError status, const char* step, const char* etape) {
+    return {std::string(" (PNG decoder: ") + statusName(status) + ", " + step + ")",
+            std::string(" (décodeur PNG : ") + statusName(status) + ", " + etape + ")"};
 }
 
 }  // namespace
 
-bool checkPngPicture(const uint8_t* bytes, size_t size, std::string* why) {
-    why->clear();
+bool checkPngPicture(const uint8_t* bytes, size_t size, Wording* why) {
+    *why = Wording();
     PngDecoder decoder;
     resetPngDecoder(&decoder);
     if (!loadPngFromMemory(&decoder, bytes, size)) {
-        *why = loadFailure(bytes, size, decoder.error) + decoderSays(decoder.error, "reading the chunks");
+        *why = loadFailure(bytes, size, decoder.error) +
+               decoderSays(decoder.error, "reading the chunks", "lecture des blocs");
         return false;
     }
     if (!decodePng(&decoder)) {
         PngError status = decoder.error;
-        *why = (status == PngError::NoMemory ? std::string("there is not enough memory to decode it")
-                                             : "its image data (IDAT) is damaged: the compressed data is broken, or "
-                                               "holds more or less than " +
-                                                   std::to_string(decoder.width) + " x " +
-                                                   std::to_string(decoder.height) + " pixels need") +
-               decoderSays(status, "inflating the image data");
+        const std::string pixels = std::to_string(decoder.width) + " x " + std::to_string(decoder.height);
+        *why = (status == PngError::NoMemory
+                    ? Wording{"there is not enough memory to decode it", "la mémoire manque pour le décoder"}
+                    : Wording{"its image data (IDAT) is damaged: the compressed data is broken, or holds more or less "
+                              "than " + pixels + " pixels need",
+                              "ses données d'image (IDAT) sont abîmées : les données compressées sont cassées, ou "
+                              "contiennent plus ou moins que ce qu'il faut pour " + pixels + " pixels"}) +
+               decoderSays(status, "inflating the image data", "décompression des données d'image");
         releasePngDecoder(&decoder);
         return false;
     }
@@ -136,9 +156,10 @@ bool checkPngPicture(const uint8_t* bytes, size_t size, std::string* why) {
     }
     releasePngDecoder(&decoder);
     if (status == PngError::Ok) return true;
-    *why = (status == PngError::NoMemory ? std::string("there is not enough memory to convert its rows")
-                                         : std::string("its image rows are damaged: a row starts with a filter "
-                                                       "type above 4")) +
-           decoderSays(status, "converting the rows");
+    *why = (status == PngError::NoMemory
+                ? Wording{"there is not enough memory to convert its rows", "la mémoire manque pour convertir ses lignes"}
+                : Wording{"its image rows are damaged: a row starts with a filter type above 4",
+                          "ses lignes d'image sont abîmées : une ligne commence par un type de filtre supérieur à 4"}) +
+           decoderSays(status, "converting the rows", "conversion des lignes");
     return false;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "wording.h"
+
 // True when the player's decoder reads the `size` bytes through to pixels.
 // False with `why` (replaced) saying, for the quiz's author, what was refused and
 // the decoder's own status ("an unknown critical chunk \"CgBI\" (PNG decoder:
@@ -16,4 +18,4 @@
 // frees the image data and a pixel buffer of the bitmap's size; the decoder
 // refuses more than kPngMaxImageData of image data before either, which keeps
 // the buffer to about twice that.
-bool checkPngPicture(const uint8_t* bytes, size_t size, std::string* why);
+bool checkPngPicture(const uint8_t* bytes, size_t size, Wording* why);

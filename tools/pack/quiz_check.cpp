@@ -6,7 +6,7 @@
 namespace {
 
 void append(Severity severity, const std::vector<SourceMessage>& messages, std::vector<QuizProblem>* out) {
-    for (const SourceMessage& m : messages) out->push_back({severity, m.file, m.line, m.field, m.text});
+    for (const SourceMessage& m : messages) out->push_back({severity, m.file, m.line, m.field, m.text, m.french});
 }
 
 // The longest start of `code` the field shows whole.
@@ -23,12 +23,16 @@ void checkCodeWidths(const QuizSource& source, const QuizCheckOptions& options, 
         const int width = options.codeTextWidth(q.code.value);
         if (width <= options.codeFieldWidth) continue;
         const std::string shown = visiblePart(q.code.value, options);
+        const std::string field = std::to_string(options.codeFieldWidth), wide = std::to_string(width);
+        const std::string visible = cp1252ToUtf8(shown), count = std::to_string(shown.size());
+        const std::string all = std::to_string(q.code.value.size());
         warnings->push_back({source.fileName, q.code.line, q.code.field,
-                             "the header's code field shows " + std::to_string(options.codeFieldWidth) +
-                                 " pixels of text and this code is " + std::to_string(width) +
-                                 " pixels wide at its font, so the player shows only \"" + cp1252ToUtf8(shown) +
-                                 "\" (" + std::to_string(shown.size()) + " of its " +
-                                 std::to_string(q.code.value.size()) + " characters)"});
+                             "the header's code field shows " + field + " pixels of text and this code is " + wide +
+                                 " pixels wide at its font, so the player shows only \"" + visible + "\" (" +
+                                 count + " of its " + all + " characters)",
+                             "le champ du code, en haut du lecteur, montre " + field + " pixels de texte et ce code "
+                                 "en fait " + wide + " dans sa police : le lecteur n'en montre que « " + visible +
+                                 " » (" + count + " de ses " + all + " caractères)"});
     }
 }
 
@@ -36,7 +40,7 @@ void checkCodeWidths(const QuizSource& source, const QuizCheckOptions& options, 
 
 std::string formatQuizProblem(const QuizProblem& p) {
     const char* kind = p.severity == Severity::Error ? "error: " : p.severity == Severity::Warning ? "warning: " : "note: ";
-    return kind + formatSourceMessage({p.file, p.line, p.field, p.text});
+    return kind + formatSourceMessage({p.file, p.line, p.field, p.text, p.french});
 }
 
 void checkQuiz(const std::string& sourcePath, const std::string& text, const QuizCheckOptions& options,

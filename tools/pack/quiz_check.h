@@ -23,7 +23,8 @@ struct QuizProblem {
     std::string file;
     int line;           // from 1; 0 for the file as a whole
     std::string field;  // as the source spells it; empty when no field is concerned
-    std::string text;
+    std::string text;    // English
+    std::string french;  // the same, for the Studio
 };
 
 // "error: capitales.quiz:12: réponse: ..." ("warning: ", "note: ").

@@ -33,33 +33,37 @@ std::string twoDigits(int n) {
 
 class SourceWriter {
 public:
-    SourceWriter(std::string* text, std::vector<std::string>* warnings) : text_(text), warnings_(warnings) {}
+    SourceWriter(std::string* text, std::vector<Wording>* warnings) : text_(text), warnings_(warnings) {}
 
     void comment(const std::string& utf8) { *text_ += "# " + utf8 + "\r\n"; }
     void blank() { *text_ += "\r\n"; }
     void word(const char* key, const std::string& utf8) { *text_ += std::string(key) + ": " + utf8 + "\r\n"; }
 
     // A code page 1252 text; what a source line cannot hold is reported.
-    void text(const char* key, const char* cp1252, const std::string& where) {
+    // `where` is a question's number, or 0 for the header.
+    void text(const char* key, const char* cp1252, int where) {
+        const Wording at = where ? sameInBoth("question " + std::to_string(where)) : Wording{"header", "en-tête"};
         std::string value = cp1252ToUtf8(cp1252);
         for (char& c : value) {
             if (c == '\r' || c == '\n') {
                 c = ' ';
-                warn(where + ": a line break in " + key + " became a space");
+                warn(at + Wording{": a line break in " + std::string(key) + " became a space",
+                                  " : un saut de ligne dans " + std::string(key) + " est devenu une espace"});
             }
         }
         if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
                                value.back() == '\t')) {
-            warn(where + ": the spaces around " + key + " \"" + value + "\" are dropped");
+            warn(at + Wording{": the spaces around " + std::string(key) + " \"" + value + "\" are dropped",
+                              " : les espaces autour de " + std::string(key) + " « " + value + " » sont ôtées"});
         }
         word(key, value);
     }
 
-    void warn(const std::string& text) { warnings_->push_back(text); }
+    void warn(const Wording& text) { warnings_->push_back(text); }
 
 private:
     std::string* text_;
-    std::vector<std::string>* warnings_;
+    std::vector<Wording>* warnings_;
 };
 
 void markUsed(const std::vector<QuizResource>& resources, const QuizResource* r, std::vector<bool>* used) {
@@ -72,8 +76,11 @@ void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind k
                           SourceWriter* out, std::vector<ExtractedFile>* files) {
     const std::string where = "question " + std::to_string(n);
     if (!findResource(resources, "IMG", kPictureBase + n) && !findResource(resources, "", kPictureBase + n)) {
-        out->warn(where + " has no " + (kind == QuizKind::Image ? "picture" : "sound or film") +
-                  "; name one before building the source again");
+        const bool image = kind == QuizKind::Image;
+        out->warn({where + " has no " + (image ? "picture" : "sound or film") +
+                       "; name one before building the source again",
+                   "la " + where + " n'a " + (image ? "pas d'image" : "ni son ni film") +
+                       " ; donnez-lui en un avant de créer le quiz à nouveau"});
     }
     for (int answer = 0; answer < 2; ++answer) {
         const int number = (answer ? kAnswerPictureBase : kPictureBase) + n;
@@ -84,10 +91,13 @@ void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind k
         markUsed(resources, r, used);
         if (img && png) {
             markUsed(resources, png, used);
-            out->warn(where + ": the PNG picture under the same number as its IMG resource is never shown; left out");
+            out->warn({where + ": the PNG picture under the same number as its IMG resource is never shown; left out",
+                       where + " : l'image PNG de même numéro que sa ressource IMG n'est jamais montrée ; laissée de "
+                               "côté"});
         }
         if (answer && kind != QuizKind::Image) {
-            out->warn(where + ": an answer picture in an audio or video quiz is left out");
+            out->warn({where + ": an answer picture in an audio or video quiz is left out",
+                       where + " : une image réponse dans un quiz audio ou vidéo est laissée de côté"});
             continue;
         }
         ExtractedFile file;
@@ -98,12 +108,17 @@ void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind k
             PictureFormat format = pictureFormat(file.bytes.data(), file.bytes.size());
             extension = pictureExtension(format);
             if (format == PictureFormat::Unknown || (format == PictureFormat::Png) != (r == png)) {
-                out->warn(where + ": its " + (answer ? "answer " : "") + "picture is no picture vexal-pack takes");
+                out->warn({where + ": its " + (answer ? "answer " : "") + "picture is no picture vexal-pack takes",
+                           where + " : son image" + (answer ? " réponse" : "") +
+                               " n'est pas une image que vexal-pack accepte"});
             }
         } else {
             MediaFormat format = mediaFormat(file.bytes.data(), file.bytes.size());
             extension = mediaExtension(format);
-            if (format == MediaFormat::Unknown || r == png) out->warn(where + ": its media is no file vexal-pack takes");
+            if (format == MediaFormat::Unknown || r == png) {
+                out->warn({where + ": its media is no file vexal-pack takes",
+                           where + " : son média n'est pas un fichier que vexal-pack accepte"});
+            }
         }
         file.name = std::string(answer ? "reponse" : (kind == QuizKind::Image ? "question" : "media")) + twoDigits(n) +
                     "." + extension;
@@ -112,17 +127,22 @@ void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind k
     }
 }
 
-bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vector<std::string>* warnings,
-              std::string* error) {
+bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vector<Wording>* warnings,
+              Wording* error) {
     const QuizResource* package = findResource(resources, "PATCH", 104);
     const QuizResource* codes = findResource(resources, "PATCH", 105);
     if (!package || package->bytes.empty()) {
-        *error = "no quiz package (resource PATCH 104): this is not a quiz executable";
+        *error = {"no quiz package (resource PATCH 104): this is not a quiz executable",
+                  "aucun paquet de quiz (ressource PATCH 104) : ce programme n'est pas un quiz"};
         return false;
     }
     // The credit block is the player's own; any valid one lets the reader go on.
     std::vector<uint8_t> credit;
-    if (!writeCreditBlock("x", "x", &credit, error)) return false;
+    std::string why;
+    if (!writeCreditBlock("x", "x", &credit, &why)) {
+        *error = sameInBoth(why);
+        return false;
+    }
     PackageInputs inputs = {{credit.data(), credit.size()},
                             {package->bytes.data(), package->bytes.size()},
                             {codes ? codes->bytes.data() : nullptr, codes ? codes->bytes.size() : 0}};
@@ -130,9 +150,11 @@ bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vecto
     loadQuizPackage(quiz, inputs, packageKey, &report);
     for (int i = 0; i < report.count; ++i) {
         if (std::strstr(report.messages[i].text, "codes")) {
-            warnings->push_back("the codes package cannot be read; the codes are left empty");
+            warnings->push_back({"the codes package cannot be read; the codes are left empty",
+                                 "le paquet des codes est illisible ; les codes restent vides"});
         } else {
-            *error = "the quiz package cannot be read (was it made by a build with another package key?)";
+            *error = {"the quiz package cannot be read (was it made by a build with another package key?)",
+                      "le paquet du quiz est illisible (a-t-il été créé avec une autre clé de paquet ?)"};
             return false;
         }
     }
@@ -142,37 +164,40 @@ bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vecto
 }  // namespace
 
 bool extractQuizSource(const std::vector<QuizResource>& resources, const std::string& origin, std::string* sourceText,
-                       std::vector<ExtractedFile>* files, std::vector<std::string>* warnings, std::string* error) {
+                       std::vector<ExtractedFile>* files, std::vector<Wording>* warnings, Wording* error) {
     sourceText->clear();
     files->clear();
     Quiz quiz;
     if (!readQuiz(resources, &quiz, warnings, error)) return false;
     if (quiz.kind < 0 || quiz.kind > 3) {
-        *error = "the quiz package holds the unknown kind " + std::to_string(quiz.kind);
+        *error = {"the quiz package holds the unknown kind " + std::to_string(quiz.kind),
+                  "le paquet du quiz porte le type inconnu " + std::to_string(quiz.kind)};
         return false;
     }
     const QuizKind kind = static_cast<QuizKind>(quiz.kind);
     int mode = quiz.revealMode;
     SourceWriter out(sourceText, warnings);
     if (mode < 0 || mode > 4) {
-        out.warn("the reveal mode " + std::to_string(mode) + " reveals nothing; written as \"rien\"");
+        out.warn({"the reveal mode " + std::to_string(mode) + " reveals nothing; written as \"rien\"",
+                  "la révélation " + std::to_string(mode) + " ne révèle rien ; écrite « rien »"});
         mode = 0;
     }
     const int answers = quiz.answersPerQuestion == 2 ? 2 : 1;
     if (quiz.answersPerQuestion != answers) {
-        out.warn(std::to_string(quiz.answersPerQuestion) + " answers per question are read as 1");
+        const std::string count = std::to_string(quiz.answersPerQuestion);
+        out.warn({count + " answers per question are read as 1", count + " réponses par question sont lues comme 1"});
     }
 
     out.comment("Extracted from " + origin + " by vexal-pack.");
-    out.text("titre", quiz.title, "header");
-    out.text("auteur", quiz.author, "header");
-    out.text("explication", quiz.explanation, "header");
+    out.text("titre", quiz.title, 0);
+    out.text("auteur", quiz.author, 0);
+    out.text("explication", quiz.explanation, 0);
     out.word("type", kindWord(kind));
     out.word("r\xC3\xA9v\xC3\xA9lation", revealWord(static_cast<RevealMode>(mode)));
     out.word("fond", std::to_string(quiz.backgroundRed) + " " + std::to_string(quiz.backgroundGreen) + " " +
                          std::to_string(quiz.backgroundBlue));
-    if (quiz.answerLabel1[0]) out.text("libell\xC3\xA9 1", quiz.answerLabel1, "header");
-    if (quiz.answerLabel2[0]) out.text("libell\xC3\xA9 2", quiz.answerLabel2, "header");
+    if (quiz.answerLabel1[0]) out.text("libell\xC3\xA9 1", quiz.answerLabel1, 0);
+    if (quiz.answerLabel2[0]) out.text("libell\xC3\xA9 2", quiz.answerLabel2, 0);
 
     const bool showsExplanations = mode == 2 || mode == 3 || mode == 4;
     std::vector<bool> used(resources.size(), false);
@@ -183,7 +208,7 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
     int n = 0;
     for (Question* q = quiz.questions; q && n < quiz.questionCount; q = q->next) {
         ++n;
-        const std::string where = "question " + std::to_string(n);
+        const int where = n;
         out.blank();
         if (kind == QuizKind::Text || q->prompt[0]) out.text("question", q->prompt, where);
         if (kind != QuizKind::Text) extractQuestionFiles(resources, kind, n, &used, &out, files);
@@ -195,8 +220,10 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
     for (size_t i = 0; i < resources.size(); ++i) {
         if (!used[i]) {
             const QuizResource& r = resources[i];
-            out.warn("resource " + (r.typeName.empty() ? std::string("RCDATA") : r.typeName) + " " +
-                     std::to_string(r.number) + " belongs to no question; left out");
+            const std::string named = (r.typeName.empty() ? std::string("RCDATA") : r.typeName) + " " +
+                                      std::to_string(r.number);
+            out.warn({"resource " + named + " belongs to no question; left out",
+                      "la ressource " + named + " n'appartient à aucune question ; laissée de côté"});
         }
     }
     return true;

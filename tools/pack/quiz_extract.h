@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quizdata/quiz_executable_win.h"
+#include "wording.h"
 
 struct ExtractedFile {
     std::string name;  // a plain file name, no folder: "question01.jpg", "reponse01.png", "media01.wav"
@@ -21,4 +22,4 @@ struct ExtractedFile {
 // cannot carry over exactly (texts with line breaks or edge spaces, resources
 // that belong to no question ...).
 bool extractQuizSource(const std::vector<QuizResource>& resources, const std::string& origin, std::string* sourceText,
-                       std::vector<ExtractedFile>* files, std::vector<std::string>* warnings, std::string* error);
+                       std::vector<ExtractedFile>* files, std::vector<Wording>* warnings, Wording* error);

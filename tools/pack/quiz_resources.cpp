@@ -20,16 +20,18 @@ namespace {
 constexpr int kPictureBase = 400;
 constexpr int kAnswerPictureBase = 10400;
 
-const char* mediaName(MediaFormat format) {
+Wording mediaName(MediaFormat format) {
     switch (format) {
-    case MediaFormat::Mp3: return "an MP3 sound";
-    case MediaFormat::Wav: return "a WAV sound";
-    case MediaFormat::Avi: return "an AVI film";
-    case MediaFormat::Wmv: return "a WMV film or WMA sound";
-    case MediaFormat::Mpeg: return "an MPEG film";
-    default: return "a media file";
+    case MediaFormat::Mp3: return {"an MP3 sound", "un son MP3"};
+    case MediaFormat::Wav: return {"a WAV sound", "un son WAV"};
+    case MediaFormat::Avi: return {"an AVI film", "un film AVI"};
+    case MediaFormat::Wmv: return {"a WMV film or WMA sound", "un film WMV ou un son WMA"};
+    case MediaFormat::Mpeg: return {"an MPEG film", "un film MPEG"};
+    default: return {"a media file", "un fichier média"};
     }
 }
+
+Wording quoted(const std::string& name) { return {"\"" + name + "\"", "« " + name + " »"}; }
 
 // Text, judged by the first bytes: no NUL, nothing below a space but tabs and
 // line ends.
@@ -58,7 +60,7 @@ struct PictureItem {
     std::vector<uint8_t> bytes = {};
     bool ok = false;  // pictures: prepared
     PreparedPicture prepared = {};
-    std::string why = {};  // why not
+    Wording why = {};  // why not
 };
 
 // A file name worth reading: given, and not refused by the source reader.
@@ -75,11 +77,11 @@ public:
     bool make();
 
 private:
-    void error(const SourceValue& at, const std::string& text) {
-        errors_->push_back({source_.fileName, at.line, at.field, text});
+    void error(const SourceValue& at, const Wording& text) {
+        errors_->push_back({source_.fileName, at.line, at.field, text.en, text.fr});
         failed_ = true;
     }
-    bool load(const SourceValue& name, std::vector<uint8_t>* bytes, std::string* why);
+    bool load(const SourceValue& name, std::vector<uint8_t>* bytes, Wording* why);
     PictureSize addPicture(PictureItem* item);
     void addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes);
     void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
@@ -96,11 +98,15 @@ private:
     size_t total_ = 0;  // bytes of the files read so far
 };
 
-bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes, std::string* why) {
+bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes, Wording* why) {
     std::string path = resolveSourcePath(sourcePath_, name.value);
     size_t room = kMaxQuizFilesSize - std::min(total_, kMaxQuizFilesSize);
     if (!readWholeFile(path, std::min(kMaxQuizFileSize, room), bytes, why)) {
-        if (room < kMaxQuizFileSize) *why += " (the quiz's files may add up to " + std::to_string(kMaxQuizFilesSize >> 20) + " MB)";
+        const std::string most = std::to_string(kMaxQuizFilesSize >> 20);
+        if (room < kMaxQuizFileSize) {
+            *why = *why + Wording{" (the quiz's files may add up to " + most + " MB)",
+                                  " (les fichiers du quiz font " + most + " Mo au plus ensemble)"};
+        }
         return false;
     }
     total_ += bytes->size();
@@ -110,32 +116,36 @@ bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes, s
 // Judges and prepares one picture file read into `item->bytes`; touches nothing
 // else, so that several run at once. On failure `item->why` is the whole message.
 void preparePictureFile(PictureItem* item, bool preparePictures) {
-    const std::string named = "\"" + item->name->value + "\"";
+    const Wording named = quoted(item->name->value);
+    const Wording judged = {" (judged by its content)", " (à en juger par son contenu)"};
+    const Wording unshowable = {" is a PNG picture the player cannot show: ",
+                                " est une image PNG que le lecteur ne peut pas montrer : "};
     const std::vector<uint8_t>& bytes = item->bytes;
-    std::string why;
+    Wording why;
     const MediaFormat media = mediaFormat(bytes.data(), bytes.size());
     if (media != MediaFormat::Unknown) {
-        item->why = named + " is " + mediaName(media) + ", not a picture (judged by its content)";
+        item->why = named + Wording{" is ", " est "} + mediaName(media) +
+                    Wording{", not a picture", ", pas une image"} + judged;
         return;
     }
     if (looksLikeText(bytes)) {
-        item->why = named + " is a text file, not a picture (judged by its content)";
+        item->why = named + Wording{" is a text file, not a picture", " est un fichier texte, pas une image"} + judged;
         return;
     }
     // The player's decoder has the more telling word on a PNG it refuses.
     if (pictureFormat(bytes.data(), bytes.size()) == PictureFormat::Png &&
         !checkPngPicture(bytes.data(), bytes.size(), &why)) {
-        item->why = named + " is a PNG picture the player cannot show: " + why;
+        item->why = named + unshowable + why;
         return;
     }
     const int box = preparePictures ? kPlayerPictureBox : 0;
     if (!preparePicture(bytes.data(), bytes.size(), box, &item->prepared, &why)) {
-        item->why = named + " " + why;
+        item->why = named + sameInBoth(" ") + why;
         return;
     }
     const std::vector<uint8_t>& made = item->prepared.bytes;
     if (item->prepared.format == PictureFormat::Png && !checkPngPicture(made.data(), made.size(), &why)) {
-        item->why = named + " is a PNG picture the player cannot show: " + why;
+        item->why = named + unshowable + why;
         return;
     }
     item->ok = true;
@@ -193,29 +203,42 @@ void ResourceMaker::warnOfClipping(const SourceValue& name, PictureSize question
     if (!warnings_) return;
     const int wide = answer.width - question.width, high = answer.height - question.height;
     if (wide <= 0 && high <= 0) return;
-    std::string cut;
-    if (wide > 0) cut = std::to_string(wide) + " pixels of its width";
-    if (high > 0) cut += (cut.empty() ? "" : " and ") + std::to_string(high) + " pixels of its height";
-    warnings_->push_back(
-        {source_.fileName, name.line, name.field,
-         "the player shows this answer picture at " + std::to_string(answer.width) + "x" +
-             std::to_string(answer.height) + " in the " + std::to_string(question.width) + "x" +
-             std::to_string(question.height) + " box of its question picture, which cuts off " + cut +
-             "; give both pictures the same proportions"});
+    std::string cut, coupe;
+    if (wide > 0) {
+        cut = std::to_string(wide) + " pixels of its width";
+        coupe = std::to_string(wide) + " pixels de sa largeur";
+    }
+    if (high > 0) {
+        cut += (cut.empty() ? "" : " and ") + std::to_string(high) + " pixels of its height";
+        coupe += (coupe.empty() ? "" : " et ") + std::to_string(high) + " pixels de sa hauteur";
+    }
+    const std::string shown = std::to_string(answer.width) + "x" + std::to_string(answer.height);
+    const std::string box = std::to_string(question.width) + "x" + std::to_string(question.height);
+    warnings_->push_back({source_.fileName, name.line, name.field,
+                          "the player shows this answer picture at " + shown + " in the " + box +
+                              " box of its question picture, which cuts off " + cut +
+                              "; give both pictures the same proportions",
+                          "le lecteur montre cette image réponse en " + shown + " dans le cadre " + box +
+                              " de l'image de la question, ce qui coupe " + coupe +
+                              " ; donnez aux deux images les mêmes proportions"});
 }
 
 void ResourceMaker::addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes) {
     if (mediaFormat(bytes.data(), bytes.size()) == MediaFormat::Unknown) {
         const PictureFormat picture = pictureFormat(bytes.data(), bytes.size());
-        const char* is = picture != PictureFormat::Unknown ? "is a picture, not"
-                         : looksLikeText(bytes)            ? "is a text file, not"
-                                                           : "is not";
-        error(name, "\"" + name.value + "\" " + is + " an MP3, WAV, AVI, WMV or MPEG file (judged by its content)");
+        const Wording is = picture != PictureFormat::Unknown ? Wording{" is a picture, not", " est une image, pas"}
+                           : looksLikeText(bytes) ? Wording{" is a text file, not", " est un fichier texte, pas"}
+                                                  : Wording{" is not", " n'est pas"};
+        error(name, quoted(name.value) + is +
+                        Wording{" an MP3, WAV, AVI, WMV or MPEG file (judged by its content)",
+                                " un fichier MP3, WAV, AVI, WMV ou MPEG (à en juger par son contenu)"});
         return;
     }
     if (addId3TagIfNeeded(&bytes)) {
         notes_->push_back({source_.fileName, name.line, name.field,
-                           "a small ID3 tag was put before \"" + name.value + "\" so that the player knows it as MP3"});
+                           "a small ID3 tag was put before \"" + name.value + "\" so that the player knows it as MP3",
+                           "une petite étiquette ID3 a été mise devant « " + name.value +
+                               " » pour que le lecteur le reconnaisse comme MP3"});
     }
     out_->push_back({"IMG", number, std::move(bytes)});
 }
@@ -228,9 +251,11 @@ bool ResourceMaker::make() {
     if (options_.filesOnly) {
         // no packages: the source has errors of its own
     } else if (!writeQuizPackage(&quiz, packageKey, &package, &why)) {
-        error(SourceValue(), "the quiz package cannot be written: " + why);
+        error(SourceValue(), {"the quiz package cannot be written: " + why,
+                              "le paquet du quiz ne peut pas être écrit : " + why});
     } else if (!writeCodesPackage(&quiz, packageKey, &codes, &why)) {
-        error(SourceValue(), "the codes package cannot be written: " + why);
+        error(SourceValue(), {"the codes package cannot be written: " + why,
+                              "le paquet des codes ne peut pas être écrit : " + why});
     } else {
         out_->push_back({"PATCH", 104, std::move(package)});
         out_->push_back({"PATCH", 105, std::move(codes)});

@@ -217,12 +217,12 @@ public:
     bool failed() const { return errorCount_ > 0; }
 
 private:
-    void error(int line, const std::string& field, const std::string& text) {
+    void error(int line, const std::string& field, const std::string& text, const std::string& french) {
         ++errorCount_;
-        if (!muted_) errors_->push_back({source_->fileName, line, field, text});
+        if (!muted_) errors_->push_back({source_->fileName, line, field, text, french});
     }
-    void warning(int line, const std::string& field, const std::string& text) {
-        warnings_->push_back({source_->fileName, line, field, text});
+    void warning(int line, const std::string& field, const std::string& text, const std::string& french) {
+        warnings_->push_back({source_->fileName, line, field, text, french});
     }
     void parseLine(int line, const std::string& raw);
     void takeField(int line, const std::string& key, Field field, const std::string& value);
@@ -253,16 +253,22 @@ private:
 bool SourceParser::parse(const std::string& text) {
     size_t at = 0;
     if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
-        error(0, "", "the file is saved as UTF-16; save it as UTF-8 (\"Save as\", encoding UTF-8)");
+        error(0, "", "the file is saved as UTF-16; save it as UTF-8 (\"Save as\", encoding UTF-8)",
+              "le fichier est enregistré en UTF-16 ; enregistrez-le en UTF-8 (« Enregistrer sous », codage UTF-8)");
         return false;
     }
     // No text file holds a NUL byte: its lines would be bytes of a program or a
     // picture, each reported, control characters and all.
     if (text.find('\0') != std::string::npos) {
-        error(0, "", text.compare(0, 2, "MZ") == 0
-                         ? "is a program, not a quiz source; \"vexal-pack extract\" writes the source of a quiz "
-                           "executable back out"
-                         : "is not a text file (it holds NUL bytes); a quiz source is a text file saved as UTF-8");
+        const bool program = text.compare(0, 2, "MZ") == 0;
+        error(0, "",
+              program ? "is a program, not a quiz source; \"vexal-pack extract\" writes the source of a quiz "
+                        "executable back out"
+                      : "is not a text file (it holds NUL bytes); a quiz source is a text file saved as UTF-8",
+              program ? "est un programme, pas une source de quiz ; ouvrez un quiz créé sous son nom en .exe "
+                        "pour en retrouver la source"
+                      : "n'est pas un fichier texte (il contient des octets nuls) ; une source de quiz est un "
+                        "fichier texte enregistré en UTF-8");
         return false;
     }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
@@ -283,15 +289,26 @@ bool SourceParser::parse(const std::string& text) {
 // One error for the file's encoding, at its first line that is not UTF-8.
 void SourceParser::reportNotUtf8() {
     if (notUtf8Lines_.empty()) return;
-    std::string others;
+    std::string others, autres;
     const size_t shown = std::min<size_t>(notUtf8Lines_.size(), 11);
     for (size_t i = 1; i < shown; ++i) others += (i > 1 ? ", " : "") + std::to_string(notUtf8Lines_[i]);
-    if (notUtf8Lines_.size() > shown) others += " and " + std::to_string(notUtf8Lines_.size() - shown) + " more";
+    autres = others;
+    if (notUtf8Lines_.size() > shown) {
+        const std::string more = std::to_string(notUtf8Lines_.size() - shown);
+        others += " and " + more + " more";
+        autres += " et " + more + " autres";
+    }
+    const std::string byte = std::to_string(firstBadByte_ + 1);
+    const bool two = notUtf8Lines_.size() == 2;
     error(notUtf8Lines_[0], "",
-          "this line is not UTF-8 text (byte " + std::to_string(firstBadByte_ + 1) + ")" +
-              (others.empty() ? "" : ", nor " + std::string(notUtf8Lines_.size() == 2 ? "is line " : "are lines ") + others) +
+          "this line is not UTF-8 text (byte " + byte + ")" +
+              (others.empty() ? "" : ", nor " + std::string(two ? "is line " : "are lines ") + others) +
               "; the file seems saved in another encoding (such as Windows' \"ANSI\"): save it with the encoding "
-              "UTF-8. Meanwhile its lines are read as code page 1252");
+              "UTF-8. Meanwhile its lines are read as code page 1252",
+          "cette ligne n'est pas du texte UTF-8 (octet " + byte + ")" +
+              (autres.empty() ? "" : std::string(two ? ", la ligne " : ", les lignes ") + autres + " non plus") +
+              " ; le fichier semble enregistré dans un autre codage (comme « ANSI » de Windows) : enregistrez-le en "
+              "UTF-8. En attendant, ses lignes sont lues en page de code 1252");
 }
 
 void SourceParser::parseLine(int line, const std::string& raw) {
@@ -312,24 +329,28 @@ void SourceParser::parseLine(int line, const std::string& raw) {
     if (content[0] == '#') return;  // a comment neither starts nor ends a question
     size_t colon = content.find(':');
     if (colon == std::string::npos) {
-        error(line, "", "expected a line \"field: value\" (or a comment starting with #), found \"" + content + "\"");
+        error(line, "", "expected a line \"field: value\" (or a comment starting with #), found \"" + content + "\"",
+              "une ligne « champ: valeur » (ou un commentaire commençant par #) était attendue, et non « " + content +
+                  " »");
         blankSeen_ = false;
         return;
     }
     std::string key = trim(content.substr(0, colon));
     std::string value = trim(content.substr(colon + 1));
-    Field field;
+    Field field = Field::Title;
     if (key.empty()) {
-        error(line, "", "a field name is missing before the ':'");
+        error(line, "", "a field name is missing before the ':'", "il manque un nom de champ avant le « : »");
     } else if (!findField(key, &field)) {
         std::string nearest;
         if (nearestField(key, &field, &nearest)) {
-            error(line, key, "unknown field; did you mean \"" + nearest + "\"?");
+            error(line, key, "unknown field; did you mean \"" + nearest + "\"?",
+                  "champ inconnu ; vouliez-vous dire « " + nearest + " » ?");
             muted_ = true;
             takeField(line, key, field, value);
             muted_ = false;
         } else {
-            error(line, key, "unknown field; see docs/quiz-source.md for the field names");
+            error(line, key, "unknown field; see docs/quiz-source.md for the field names",
+                  "champ inconnu ; les noms des champs sont dans docs/quiz-source.md");
         }
     } else {
         takeField(line, key, field, value);
@@ -342,8 +363,9 @@ SourceQuestion* SourceParser::startQuestion(int line) {
     source_->questions.emplace_back();
     source_->questions.back().line = line;
     if (source_->questions.size() > static_cast<size_t>(kMaxQuestions) && !tooManyReported_) {
-        error(line, "question", "question " + std::to_string(source_->questions.size()) + ": a quiz has at most " +
-                                    std::to_string(kMaxQuestions) + " questions");
+        const std::string n = std::to_string(source_->questions.size()), most = std::to_string(kMaxQuestions);
+        error(line, "question", "question " + n + ": a quiz has at most " + most + " questions",
+              "question " + n + " : un quiz a au plus " + most + " questions");
         tooManyReported_ = true;
     }
     return &source_->questions.back();
@@ -351,7 +373,8 @@ SourceQuestion* SourceParser::startQuestion(int line) {
 
 void SourceParser::takeField(int line, const std::string& key, Field field, const std::string& value) {
     if (isHeaderField(field) && !inHeader_) {
-        error(line, key, "belongs to the header, before the first question");
+        error(line, key, "belongs to the header, before the first question",
+              "fait partie de l'en-tête, avant la première question");
         return;
     }
     SourceQuestion* q = nullptr;
@@ -374,7 +397,8 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
             source_->kind = static_cast<QuizKind>(kind);
         } else {
             source_->kindLine.faulty = true;
-            error(line, key, "unknown kind \"" + value + "\"; write texte (text), image, audio or vid\xC3\xA9o (video)");
+            error(line, key, "unknown kind \"" + value + "\"; write texte (text), image, audio or vid\xC3\xA9o (video)",
+                  "type inconnu « " + value + " » ; écrivez texte, image, audio ou vidéo");
         }
         break;
     }
@@ -389,7 +413,9 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
             error(line, key,
                   "unknown reveal mode \"" + value +
                       "\"; write rien (nothing), image (answer picture), explication (explanation), "
-                      "explication et image (explanation and picture) or \xC3\xA0 la fin (all at end)");
+                      "explication et image (explanation and picture) or \xC3\xA0 la fin (all at end)",
+                  "révélation inconnue « " + value +
+                      " » ; écrivez rien, image, explication, explication et image ou à la fin");
         }
         break;
     }
@@ -410,8 +436,9 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
 
 bool SourceParser::claim(int line, const std::string& key, SourceValue* into) {
     if (into->given()) {
-        error(line, key, "given twice (first on line " + lineNumber(into->line) +
-                             "); leave a blank line between two questions");
+        const std::string first = lineNumber(into->line);
+        error(line, key, "given twice (first on line " + first + "); leave a blank line between two questions",
+              "donné deux fois (d'abord à la ligne " + first + ") ; laissez une ligne vide entre deux questions");
         return false;
     }
     into->line = line;
@@ -429,11 +456,13 @@ void SourceParser::takeText(int line, const std::string& key, const std::string&
         return;
     }
     if (!isCode && into->value.find('|') != std::string::npos) {
-        error(line, key, "contains '|', which the quiz format keeps for separating texts");
+        error(line, key, "contains '|', which the quiz format keeps for separating texts",
+              "contient « | », que le format du quiz réserve à la séparation des textes");
     }
     if (into->value.size() >= static_cast<size_t>(kTextSize)) {
-        error(line, key, "is " + std::to_string(into->value.size()) + " bytes long in code page 1252; at most " +
-                             std::to_string(kTextSize - 1) + " fit");
+        const std::string size = std::to_string(into->value.size()), most = std::to_string(kTextSize - 1);
+        error(line, key, "is " + size + " bytes long in code page 1252; at most " + most + " fit",
+              "fait " + size + " octets en page de code 1252 ; " + most + " au plus y tiennent");
     }
 }
 
@@ -450,25 +479,32 @@ void SourceParser::reportCharacters(int line, const std::string& key, bool isCod
         std::vector<uint32_t>& list = p.status == Utf8Status::NotInCp1252 ? notInCodePage : controls;
         if (std::find(list.begin(), list.end(), p.badChar) == list.end()) list.push_back(p.badChar);
     }
-    auto described = [](const std::vector<uint32_t>& list) {
+    auto described = [](const std::vector<uint32_t>& list, const char* and_) {
         std::string out;
         for (size_t i = 0; i < list.size(); ++i)
-            out += (i == 0 ? "" : i + 1 == list.size() ? " and " : ", ") + describeCodePoint(list[i]);
+            out += (i == 0 ? "" : i + 1 == list.size() ? and_ : ", ") + describeCodePoint(list[i]);
         return out;
     };
     if (!notInCodePage.empty()) {
-        error(line, key, std::string(notInCodePage.size() == 1 ? "the character " : "the characters ") +
-                             described(notInCodePage) + " cannot be written in code page 1252, which the player uses");
+        const bool one = notInCodePage.size() == 1;
+        error(line, key,
+              std::string(one ? "the character " : "the characters ") + described(notInCodePage, " and ") +
+                  " cannot be written in code page 1252, which the player uses",
+              std::string(one ? "le caractère " : "les caractères ") + described(notInCodePage, " et ") +
+                  (one ? " ne peut" : " ne peuvent") + " pas s'écrire dans la page de code 1252 du lecteur");
     }
     if (lineBreak[0] || lineBreak[1]) {
-        error(line, key, std::string("contains a line break (") +
-                             (lineBreak[0] && lineBreak[1] ? "CR, LF" : lineBreak[0] ? "CR" : "LF") + ")" +
-                             (isCode ? ", which would end the code early" : ""));
+        const std::string which = lineBreak[0] && lineBreak[1] ? "CR, LF" : lineBreak[0] ? "CR" : "LF";
+        error(line, key, "contains a line break (" + which + ")" + (isCode ? ", which would end the code early" : ""),
+              "contient un saut de ligne (" + which + ")" + (isCode ? ", qui terminerait le code trop tôt" : ""));
     }
     if (!controls.empty()) {
-        error(line, key, std::string(controls.size() == 1 ? "contains the control character "
-                                                           : "contains the control characters ") +
-                             described(controls));
+        const bool one = controls.size() == 1;
+        error(line, key,
+              std::string(one ? "contains the control character " : "contains the control characters ") +
+                  described(controls, " and "),
+              std::string(one ? "contient le caractère de contrôle " : "contient les caractères de contrôle ") +
+                  described(controls, " et "));
     }
 }
 
@@ -477,17 +513,22 @@ void SourceParser::takeFileName(int line, const std::string& key, const std::str
     into->value = value;
     for (unsigned char c : value) {
         if (c < 0x20 && c != '\t') {
-            error(line, key, "the file name contains the control character " + describeCodePoint(c));
+            error(line, key, "the file name contains the control character " + describeCodePoint(c),
+                  "le nom de fichier contient le caractère de contrôle " + describeCodePoint(c));
             into->faulty = true;
             return;
         }
     }
     if (value.empty()) {
-        error(line, key, "no file name given");
+        error(line, key, "no file name given", "aucun nom de fichier n'est donné");
     } else if (classifyPath(value) == PathKind::DriveRelative) {
         into->faulty = true;
-        error(line, key, "\"" + value + "\" depends on the current folder of drive " + value.substr(0, 2) +
-                             "; write " + value.substr(0, 2) + "\\... or a path relative to the quiz source");
+        const std::string drive = value.substr(0, 2);
+        error(line, key,
+              "\"" + value + "\" depends on the current folder of drive " + drive + "; write " + drive +
+                  "\\... or a path relative to the quiz source",
+              "« " + value + " » dépend du dossier courant du lecteur " + drive + " ; écrivez " + drive +
+                  "\\... ou un chemin relatif à la source du quiz");
     }
 }
 
@@ -495,7 +536,8 @@ void SourceParser::takeAnswer(int line, const std::string& key, int slot, const 
     SourceQuestion* q = &source_->questions.back();
     if (slot < 0) {
         if (q->answers[0].given() && q->answers[1].given()) {
-            error(line, key, "a third answer; a question has one or two");
+            error(line, key, "a third answer; a question has one or two",
+                  "une troisième réponse ; une question en a une ou deux");
             return;
         }
         slot = q->answers[0].given() ? 1 : 0;
@@ -506,7 +548,7 @@ void SourceParser::takeAnswer(int line, const std::string& key, int slot, const 
 
 void SourceParser::takeBackground(int line, const std::string& key, const std::string& value) {
     if (source_->hasBackground) {
-        error(line, key, "given twice");
+        error(line, key, "given twice", "donné deux fois");
         return;
     }
     int rgb[3] = {0, 0, 0};
@@ -532,7 +574,9 @@ void SourceParser::takeBackground(int line, const std::string& key, const std::s
         ok = ok && count == 3;
     }
     if (!ok) {
-        error(line, key, "\"" + value + "\" is not a colour; write it as #RRGGBB (#5A5F96) or as red green blue (90 95 150)");
+        error(line, key,
+              "\"" + value + "\" is not a colour; write it as #RRGGBB (#5A5F96) or as red green blue (90 95 150)",
+              "« " + value + " » n'est pas une couleur ; écrivez-la #RRVVBB (#5A5F96) ou rouge vert bleu (90 95 150)");
         return;
     }
     source_->hasBackground = true;
@@ -548,66 +592,91 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
     // After an unknown kind or reveal mode, what depends on it is not judged.
     const bool kindKnown = !source_->kindLine.faulty, revealKnown = !source_->revealLine.faulty;
     if (q.answers[1].given() && !q.answers[0].given()) {
-        error(q.answers[1].line, q.answers[1].field, "a second answer without a first one");
+        error(q.answers[1].line, q.answers[1].field, "a second answer without a first one",
+              "une deuxième réponse sans la première");
     } else if (q.answerCount == 0) {
-        error(q.line, "r\xC3\xA9ponse (answer)", which + " has no answer");
+        error(q.line, "r\xC3\xA9ponse (answer)", which + " has no answer", "la " + which + " n'a pas de réponse");
     } else if (q.answerCount < source_->answersPerQuestion) {
         const SourceValue& a = q.answers[0].given() ? q.answers[0] : q.answers[1];
-        error(a.line, a.field, which + " has one answer where others have two; give every question the same number");
+        error(a.line, a.field, which + " has one answer where others have two; give every question the same number",
+              "la " + which + " a une réponse là où d'autres en ont deux ; donnez-en autant à chaque question");
     }
     for (const SourceValue& a : q.answers) {
         if (!a.given() || a.faulty) continue;
-        if (a.value.empty()) error(a.line, a.field, "an empty answer can never be found");
+        if (a.value.empty()) {
+            error(a.line, a.field, "an empty answer can never be found", "une réponse vide ne peut jamais être trouvée");
+        }
         // Over kTextSize - 1 bytes is reported already.
         if (kindKnown && kind != QuizKind::Text && a.value.size() > kMediaAnswerMaxLength &&
             a.value.size() < static_cast<size_t>(kTextSize)) {
+            const std::string size = std::to_string(a.value.size()), most = std::to_string(kMediaAnswerMaxLength);
             error(a.line, a.field,
-                  "is " + std::to_string(a.value.size()) + " characters long; the answer fields of a " +
+                  "is " + size + " characters long; the answer fields of a " +
                       (kind == QuizKind::Image ? "picture" : kind == QuizKind::Audio ? "sound" : "film") +
-                      " quiz take at most " + std::to_string(kMediaAnswerMaxLength) + ", so it could never be found");
+                      " quiz take at most " + most + ", so it could never be found",
+                  "fait " + size + " caractères ; les champs de réponse d'un quiz " +
+                      (kind == QuizKind::Image ? "d'images" : kind == QuizKind::Audio ? "de sons" : "de films") +
+                      " en prennent " + most + " au plus : elle ne pourrait jamais être trouvée");
         }
     }
     if (!kindKnown) return;
     if (kind == QuizKind::Text && (!q.prompt.given() || (q.prompt.value.empty() && !q.prompt.faulty))) {
-        error(q.prompt.given() ? q.prompt.line : q.line, "question", which + " has no question text");
+        error(q.prompt.given() ? q.prompt.line : q.line, "question", which + " has no question text",
+              "la " + which + " n'a pas de texte");
     }
     if (kind == QuizKind::Text) {
         for (const SourceValue* p : {&q.picture, &q.answerPicture}) {
-            if (p->given()) error(p->line, p->field, "a picture in a text quiz; write \"type: image\" in the header for a picture quiz");
+            if (p->given()) {
+                error(p->line, p->field,
+                      "a picture in a text quiz; write \"type: image\" in the header for a picture quiz",
+                      "une image dans un quiz de texte ; choisissez le type image pour un quiz d'images");
+            }
         }
     } else if (kind == QuizKind::Image) {
-        if (!q.picture.given()) error(q.line, "image (picture)", which + " has no picture");
+        if (!q.picture.given()) error(q.line, "image (picture)", which + " has no picture", "la " + which + " n'a pas d'image");
     } else {
         if (q.picture.given()) {
             error(q.picture.line, q.picture.field,
                   "a question picture in an audio or video quiz: the question carries its sound or film "
-                  "(\"m\xC3\xA9" "dia: file\") in the place of a picture");
+                  "(\"m\xC3\xA9" "dia: file\") in the place of a picture",
+                  "une image de question dans un quiz audio ou vidéo : la question porte son son ou son film "
+                  "(le champ média) à la place d'une image");
         }
         if (q.answerPicture.given()) {
-            error(q.answerPicture.line, q.answerPicture.field, "answer pictures show only in an image quiz");
+            error(q.answerPicture.line, q.answerPicture.field, "answer pictures show only in an image quiz",
+                  "les images réponses ne s'affichent que dans un quiz d'images");
         }
     }
     if (q.media.given() && (kind == QuizKind::Text || kind == QuizKind::Image)) {
         error(q.media.line, q.media.field,
               "a sound or film in a " + std::string(kind == QuizKind::Text ? "text" : "picture") +
-                  " quiz; write \"type: audio\" or \"type: vid\xC3\xA9o\" in the header");
+                  " quiz; write \"type: audio\" or \"type: vid\xC3\xA9o\" in the header",
+              "un son ou un film dans un quiz " + std::string(kind == QuizKind::Text ? "de texte" : "d'images") +
+                  " ; choisissez le type audio ou vidéo");
     }
     if ((kind == QuizKind::Audio || kind == QuizKind::Video) && !q.media.given()) {
-        error(q.line, "m\xC3\xA9" "dia (media)", which + " has no sound or film");
+        error(q.line, "m\xC3\xA9" "dia (media)", which + " has no sound or film",
+              "la " + which + " n'a ni son ni film");
     }
     // A text quiz has no place for explanations (checkWhole warns of that).
     if (revealKnown && kind != QuizKind::Text && (mode == 2 || mode == 3 || mode == 4) && !q.explanation.given()) {
+        const std::string reveal = revealWord(source_->revealMode);
         error(q.line, "explication (explanation)",
-              which + " has no explanation, which the reveal mode \"" + revealWord(source_->revealMode) +
-                  "\" shows (an empty line \"explication:\" gives none on purpose)");
+              which + " has no explanation, which the reveal mode \"" + reveal +
+                  "\" shows (an empty line \"explication:\" gives none on purpose)",
+              "la " + which + " n'a pas d'explication, que la révélation « " + reveal +
+                  " » montre (une ligne « explication: » vide n'en donne aucune, exprès)");
     }
 }
 
 void SourceParser::checkWhole() {
     QuizSource* s = source_;
-    if (!s->title.given()) error(0, "titre (title)", "the quiz has no title; add a line \"titre: ...\"");
+    if (!s->title.given()) {
+        error(0, "titre (title)", "the quiz has no title; add a line \"titre: ...\"", "le quiz n'a pas de titre");
+    }
     if (s->questions.empty()) {
-        error(0, "question", "the quiz has no question; a question starts with a line such as \"question: ...\"");
+        error(0, "question", "the quiz has no question; a question starts with a line such as \"question: ...\"",
+              "le quiz n'a aucune question");
         return;
     }
     s->answersPerQuestion = 1;
@@ -627,30 +696,39 @@ void SourceParser::checkWhole() {
                 break;
             }
         }
+        const std::string first = explained ? lineNumber(explained->explanation.line) : "";
         warning(s->revealLine.line, s->revealLine.field,
                 std::string("a text quiz shows no explanations, whatever the reveal mode: the player shows them only "
                             "under the pictures, sounds and films of the other kinds") +
-                    (explained ? " (the first is on line " + lineNumber(explained->explanation.line) + ")" : ""));
+                    (explained ? " (the first is on line " + first + ")" : ""),
+                std::string("un quiz de texte ne montre aucune explication, quelle que soit la révélation : le lecteur "
+                            "ne les montre que sous les images, sons et films des autres types") +
+                    (explained ? " (la première est à la ligne " + first + ")" : ""));
     }
     for (const SourceValue* label : {&s->answerLabel1, &s->answerLabel2}) {
         if (!kindKnown || !label->given() || label->value.empty()) continue;
         if (s->kind == QuizKind::Text) {
             warning(label->line, label->field,
                     "a text quiz shows no answer labels: they stand beside the answer fields of picture, sound and "
-                    "film quizzes with two answers per question");
+                    "film quizzes with two answers per question",
+                    "un quiz de texte ne montre pas de libellés : ils accompagnent les champs de réponse des quiz "
+                    "d'images, de sons et de films à deux réponses par question");
         } else if (s->answersPerQuestion == 1) {
             warning(label->line, label->field,
                     "never shown: answer labels stand beside the two answer fields of a question, and these "
-                    "questions have one");
+                    "questions have one",
+                    "jamais montré : les libellés accompagnent les deux champs de réponse d'une question, et ces "
+                    "questions n'en ont qu'un");
         }
         break;
     }
     if (mode == 0 || mode == 1) {
         for (const SourceQuestion& q : s->questions) {
             if (q.explanation.given() && !q.explanation.value.empty()) {
+                const std::string reveal = revealWord(s->revealMode);
                 warning(q.explanation.line, q.explanation.field,
-                        std::string("left out of the quiz: the reveal mode \"") + revealWord(s->revealMode) +
-                            "\" shows no explanations");
+                        "left out of the quiz: the reveal mode \"" + reveal + "\" shows no explanations",
+                        "laissée hors du quiz : la révélation « " + reveal + " » ne montre pas d'explications");
                 break;
             }
         }
@@ -658,9 +736,10 @@ void SourceParser::checkWhole() {
     if (s->kind == QuizKind::Image && mode != 1 && mode != 3) {
         for (const SourceQuestion& q : s->questions) {
             if (q.answerPicture.given()) {
+                const std::string reveal = revealWord(s->revealMode);
                 warning(q.answerPicture.line, q.answerPicture.field,
-                        std::string("never shown: the reveal mode \"") + revealWord(s->revealMode) +
-                            "\" shows no answer pictures");
+                        "never shown: the reveal mode \"" + reveal + "\" shows no answer pictures",
+                        "jamais montrée : la révélation « " + reveal + " » ne montre pas d'images réponses");
                 break;
             }
         }

@@ -20,11 +20,14 @@ constexpr size_t kMediaAnswerMaxLength = 40;
 // One error or warning about a source. `line` counts from 1; 0 means the file as
 // a whole. `field` is the field as the source spells it ("réponse"), or its
 // usual names when the source lacks it; empty when no field is concerned.
+// `text` is English, as vexal-pack prints it; `french` says the same for the
+// Studio (empty only in messages made outside these tools).
 struct SourceMessage {
     std::string file;
     int line;
     std::string field;
     std::string text;
+    std::string french;
 };
 
 // "capitales.quiz:12: réponse: ..." ("capitales.quiz: ..." without a line).

@@ -157,13 +157,17 @@ bool openExecutable(StudioState* s, const std::wstring& exe) {
         }
     }
     std::vector<QuizResource> resources;
-    std::string why, text;
+    std::string unread, text;
+    Wording why;
     std::vector<ExtractedFile> files;
-    std::vector<std::string> warnings;
-    if (!readQuizExecutable(ansi.c_str(), &resources, &why) ||
-        !extractQuizSource(resources, narrow(exe.substr(exe.find_last_of(L"\\/") + 1)), &text, &files, &warnings,
+    std::vector<Wording> warnings;
+    if (!readQuizExecutable(ansi.c_str(), &resources, &unread)) {
+        studioMessage(s->window, exe + L" ne peut pas \u00eatre lu comme un programme.", MB_ICONWARNING);
+        return false;
+    }
+    if (!extractQuizSource(resources, narrow(exe.substr(exe.find_last_of(L"\\/") + 1)), &text, &files, &warnings,
                            &why)) {
-        studioMessage(s->window, exe + L" n'est pas un quiz lisible :\n" + widen(why), MB_ICONWARNING);
+        studioMessage(s->window, exe + L" n'est pas un quiz lisible :\n" + widen(why.fr), MB_ICONWARNING);
         return false;
     }
     std::wstring folder = withoutExtension(exe);
@@ -176,12 +180,18 @@ bool openExecutable(StudioState* s, const std::wstring& exe) {
     files.insert(files.begin(), ExtractedFile{narrow(stem) + ".quiz", std::vector<uint8_t>(text.begin(), text.end())});
     for (const ExtractedFile& f : files) {
         if (!writeWholeFile(narrow(folder + L"\\") + f.name, f.bytes.data(), f.bytes.size(), &why)) {
-            studioMessage(s->window, widen(why), MB_ICONWARNING);
+            studioMessage(s->window, widen(why.fr), MB_ICONWARNING);
             return false;
         }
     }
     if (!openPath(s, folder + L"\\" + stem + L".quiz")) return false;
     setStatus(s, L"Source tir\u00e9e de " + exe + L" dans " + folder);
+    // What the source could not carry over is said once, not left to be found.
+    if (!warnings.empty()) {
+        std::wstring lost = L"La source tir\u00e9e de " + exe + L" diff\u00e8re du quiz sur ces points :\n";
+        for (const Wording& w : warnings) lost += L"\n\u2022 " + widen(w.fr);
+        studioMessage(s->window, lost, MB_ICONINFORMATION);
+    }
     return true;
 }
 
@@ -209,9 +219,9 @@ void newDocument(StudioState* s, QuizKind kind) {
 bool openPath(StudioState* s, const std::wstring& path) {
     if (isExecutableName(path)) return openExecutable(s, path);
     std::vector<uint8_t> bytes;
-    std::string why;
+    Wording why;
     if (!readWholeFile(narrow(path), kMaxSourceSize, &bytes, &why)) {
-        studioMessage(s->window, L"Impossible d'ouvrir " + path + L" :\n" + widen(why), MB_ICONWARNING);
+        studioMessage(s->window, L"Impossible d'ouvrir " + path + L" :\n" + widen(why.fr), MB_ICONWARNING);
         return false;
     }
     loadQuizDocument(baseNameOf(narrow(path)), std::string(bytes.begin(), bytes.end()), &s->doc);

@@ -375,6 +375,12 @@ void questionCommand(StudioState* s, int command) {
 
 namespace {
 
+// A field named in both languages ("réponse (answer)") shows its French name.
+std::string fieldInFrench(const std::string& field) {
+    const size_t gloss = field.find(" (");
+    return gloss == std::string::npos ? field : field.substr(0, gloss);
+}
+
 bool sameProblems(const std::vector<StudioProblem>& a, const std::vector<StudioProblem>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -405,7 +411,8 @@ bool refreshProblems(StudioState* s) {
     for (const StudioProblem& p : s->problems) {
         std::wstring texts[4] = {p.error ? L"Erreur" : L"Avertissement",
                                  p.message.line > 0 ? std::to_wstring(p.message.line) : L"",
-                                 widen(p.message.field), widen(p.message.text)};
+                                 widen(fieldInFrench(p.message.field)),
+                                 widen(p.message.french.empty() ? p.message.text : p.message.french)};
         LVITEMW it = {};
         it.mask = LVIF_TEXT;
         it.iItem = row;

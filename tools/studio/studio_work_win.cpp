@@ -83,7 +83,9 @@ std::vector<StudioProblem> fileProblemsOf(const QuizCheck& check, const std::str
             listed = own[i].line == p.line && own[i].field == p.field && own[i].text == p.text;
             if (listed) own.erase(own.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        if (!listed) out.push_back({p.severity == Severity::Error, {baseNameOf(p.file), p.line, p.field, p.text}});
+        if (!listed) {
+            out.push_back({p.severity == Severity::Error, {baseNameOf(p.file), p.line, p.field, p.text, p.french}});
+        }
     }
     return out;
 }
@@ -215,10 +217,10 @@ bool writePlayerCopy(std::wstring* path, std::wstring* why) {
         return false;
     }
     *path = name;
-    std::string error;
+    Wording error;
     if (!writeWholeFile(narrow(name), bytes, size, &error)) {
         DeleteFileW(name);
-        *why = widen(error);
+        *why = widen(error.fr);
         return false;
     }
     return true;
@@ -301,7 +303,8 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         if (!pictures.empty()) result->message += L"\nImages :\n" + pictures;
         if (!media.empty()) result->message += L"\nSons et films repris tels quels :\n" + media;
         for (const QuizProblem& p : check.problems) {
-            if (p.severity == Severity::Note) result->message += L"\n" + widen(formatQuizProblem(p));
+            if (p.severity != Severity::Note) continue;
+            result->message += L"\nNote, ligne " + std::to_wstring(p.line) + L" : " + widen(p.french);
         }
     }
     post(window, kMsgBuildDone, result.release());

@@ -312,13 +312,14 @@ int extractCommand(const Arguments& a) {
     }
     std::string text;
     std::vector<ExtractedFile> files;
-    std::vector<std::string> warnings;
+    std::vector<Wording> warnings;
+    Wording failure;
     std::string stem = baseNameOf(replaceExtension(exe, ""));
-    if (!extractQuizSource(resources, baseNameOf(exe), &text, &files, &warnings, &why)) {
-        std::fprintf(stderr, "vexal-pack: %s: %s\n", exe.c_str(), why.c_str());
+    if (!extractQuizSource(resources, baseNameOf(exe), &text, &files, &warnings, &failure)) {
+        std::fprintf(stderr, "vexal-pack: %s: %s\n", exe.c_str(), failure.en.c_str());
         return 1;
     }
-    for (const std::string& w : warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
+    for (const Wording& w : warnings) std::fprintf(stderr, "warning: %s\n", w.en.c_str());
 
     std::string folder = a.output.empty() ? replaceExtension(exe, "") : a.output;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += separatorOf(folder);

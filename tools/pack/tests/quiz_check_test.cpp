@@ -8,6 +8,7 @@
 #include <string>
 
 #include "file_io.h"
+#include "said_in_french.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +43,8 @@ TEST(QuizCheck, TextAndFileErrorsComeTogetherThenWarnings) {
     EXPECT_EQ(c.problems[3].severity, Severity::Warning);
     EXPECT_EQ(formatQuizProblem(c.problems[3]).compare(0, 9, "warning: "), 0);
     EXPECT_NE(c.problems[3].text.find("answer labels"), std::string::npos) << listed(c);
+    expectSaidInFrench(c.problems);
+    EXPECT_EQ(c.problems[2].french.compare(0, 22, "impossible d'ouvrir «"), 0) << c.problems[2].french;
 }
 
 // Codes wider than the field warn with both widths and what shows; narrower
@@ -60,6 +63,9 @@ TEST(QuizCheck, CodesWiderThanTheHeadersFieldAreWarnedOf) {
     EXPECT_EQ(c.problems[0].text,
               "the header's code field shows 47 pixels of text and this code is 60 pixels wide at its font, so the "
               "player shows only \"caf\xC3\xA9 cr\" (7 of its 10 characters)");
+    EXPECT_EQ(c.problems[0].french,
+              "le champ du code, en haut du lecteur, montre 47 pixels de texte et ce code en fait 60 dans sa police : "
+              "le lecteur n'en montre que « café cr » (7 de ses 10 caractères)");
     checkQuiz("q.quiz", text, QuizCheckOptions(), &c);
     EXPECT_TRUE(c.problems.empty()) << listed(c);
 }

@@ -22,6 +22,7 @@
 #include "quizdata/package_reader.h"
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
+#include "said_in_french.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,9 @@ Made make(const std::string& sourcePath, const std::string& text) {
     Made m;
     m.ok = parseQuizSource(sourcePath, text, &m.source, &m.errors, &m.warnings) &&
            makeQuizResources(m.source, sourcePath, &m.resources, &m.errors, &m.notes);
+    expectSaidInFrench(m.errors);
+    expectSaidInFrench(m.warnings);
+    expectSaidInFrench(m.notes);
     return m;
 }
 
@@ -296,6 +300,7 @@ TEST(QuizResources, AnswerPicturesOfOtherProportionsAreClippedWithAWarning) {
         std::vector<SourceMessage> warnings;
         ASSERT_TRUE(makeQuizResources(m.source, path, &m.resources, &m.errors, &m.notes, ResourceOptions(), &warnings))
             << messages(m.errors);
+        expectSaidInFrench(warnings);
         if (!c.warning) {
             EXPECT_TRUE(warnings.empty()) << c.question << " " << c.answer << ":\n" << messages(warnings);
             continue;
@@ -388,12 +393,13 @@ TEST(QuizResources, ExplanationsOfARevealModeThatShowsNoneAreLeftOut) {
 }
 
 // Writes the extracted files into `folder` and builds them again.
-Made rebuildExtracted(const std::vector<QuizResource>& resources, const Folder& folder, std::vector<std::string>* warnings) {
-    std::string text, why;
+Made rebuildExtracted(const std::vector<QuizResource>& resources, const Folder& folder, std::vector<Wording>* warnings) {
+    std::string text;
+    Wording why;
     std::vector<ExtractedFile> files;
     Made m;
     m.ok = extractQuizSource(resources, "quiz.exe", &text, &files, warnings, &why);
-    EXPECT_TRUE(m.ok) << why;
+    EXPECT_TRUE(m.ok) << why.en;
     if (!m.ok) return m;
     for (const ExtractedFile& f : files) folder.write(f.name, std::string(f.bytes.begin(), f.bytes.end()));
     return make(folder.path("quiz.quiz"), text);
@@ -409,10 +415,10 @@ TEST(QuizResources, ExtractThenBuildGivesTheSameResources) {
         Made original = make(path, std::string(bytes.begin(), bytes.end()));
         ASSERT_TRUE(original.ok) << messages(original.errors);
         Folder folder;
-        std::vector<std::string> warnings;
+        std::vector<Wording> warnings;
         Made again = rebuildExtracted(original.resources, folder, &warnings);
         ASSERT_TRUE(again.ok) << e << "\n" << messages(again.errors);
-        EXPECT_TRUE(warnings.empty()) << e << ": " << warnings[0];
+        EXPECT_TRUE(warnings.empty()) << e << ": " << warnings[0].en;
         ASSERT_EQ(again.resources.size(), original.resources.size()) << e;
         for (size_t i = 0; i < original.resources.size(); ++i) {
             EXPECT_EQ(again.resources[i].typeName, original.resources[i].typeName) << e;
@@ -438,21 +444,26 @@ TEST(QuizResources, ExtractionOfWhatNoSourceHolds) {
     std::vector<QuizResource> resources = {{"PATCH", 104, package}, {"PATCH", 105, codes}, {"IMG", 999, {1, 2}}};
     std::string text;
     std::vector<ExtractedFile> files;
-    std::vector<std::string> warnings;
-    ASSERT_TRUE(extractQuizSource(resources, "x.exe", &text, &files, &warnings, &why)) << why;
+    std::vector<Wording> warnings;
+    Wording failure;
+    ASSERT_TRUE(extractQuizSource(resources, "x.exe", &text, &files, &warnings, &failure)) << failure.en;
     std::string all;
-    for (const std::string& w : warnings) all += w + "\n";
+    for (const Wording& w : warnings) all += w.en + "\n";
     EXPECT_NE(all.find("spaces around titre"), std::string::npos) << all;
     EXPECT_NE(all.find("line break in question"), std::string::npos) << all;
     EXPECT_NE(all.find("question 1 has no picture"), std::string::npos) << all;
     EXPECT_NE(all.find("IMG 999 belongs to no question"), std::string::npos) << all;
     EXPECT_NE(text.find("question: two lines\r\n"), std::string::npos) << text;
 
-    EXPECT_FALSE(extractQuizSource({{"PATCH", 105, codes}}, "x.exe", &text, &files, &warnings, &why));
-    EXPECT_NE(why.find("no quiz package"), std::string::npos) << why;
+    for (const Wording& w : warnings) all += w.fr + "\n";
+    EXPECT_NE(all.find("la question 1 n'a pas d'image"), std::string::npos) << all;
+
+    EXPECT_FALSE(extractQuizSource({{"PATCH", 105, codes}}, "x.exe", &text, &files, &warnings, &failure));
+    EXPECT_NE(failure.en.find("no quiz package"), std::string::npos) << failure.en;
+    EXPECT_NE(failure.fr.find("ce programme n'est pas un quiz"), std::string::npos) << failure.fr;
     std::vector<uint8_t> garbage = {1, 2, 3, 4, 5};
-    EXPECT_FALSE(extractQuizSource({{"PATCH", 104, garbage}}, "x.exe", &text, &files, &warnings, &why));
-    EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
+    EXPECT_FALSE(extractQuizSource({{"PATCH", 104, garbage}}, "x.exe", &text, &files, &warnings, &failure));
+    EXPECT_NE(failure.en.find("cannot be read"), std::string::npos) << failure.en;
 }
 
 }  // namespace

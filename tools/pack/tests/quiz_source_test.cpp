@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "evaluation/answer_checker.h"
+#include "said_in_french.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ struct Parsed {
 Parsed parse(const std::string& text) {
     Parsed p;
     p.ok = parseQuizSource("q.quiz", text, &p.source, &p.errors, &p.warnings);
+    expectSaidInFrench(p.errors);
+    expectSaidInFrench(p.warnings);
     return p;
 }
 
@@ -362,6 +365,7 @@ TEST(QuizSource, ReportsEveryErrorAndFormatsThem) {
     ASSERT_FALSE(p.ok);
     ASSERT_EQ(p.errors.size(), 3u) << allMessages(p.errors);
     EXPECT_EQ(formatSourceMessage(p.errors[0]), "q.quiz:1: titre: contains '|', which the quiz format keeps for separating texts");
+    EXPECT_EQ(p.errors[1].french, "type inconnu « x » ; écrivez texte, image, audio ou vidéo");
     EXPECT_EQ(p.errors[1].line, 2);
     EXPECT_EQ(p.errors[2].line, 4);
     EXPECT_EQ(formatSourceMessage({"q.quiz", 0, "", "whole"}), "q.quiz: whole");
