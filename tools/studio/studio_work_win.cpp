@@ -286,7 +286,8 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         ok = ansiName(player, &ansiPlayer) &&
              writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), check.resources, &error);
         DeleteFileW(player.c_str());
-        if (!ok) why = widen(error);
+        // The system's own words, in the system's language, stay as details.
+        if (!ok) why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output + L" (" + widen(error) + L")";
     }
     result->ok = ok;
     if (!ok) {
