@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes as a quiz source are read and checked without a crash, and a source that passes fills a Quiz whose packages can be written.
+// libFuzzer target: any bytes as a quiz source are read and checked without a crash, and a source that passes fills a Quiz whose packages can be written, and every message is said in both languages.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (errors.empty()) {
         __builtin_trap();  // a refusal always says why
     }
-    for (const SourceMessage& m : errors) formatSourceMessage(m);
+    for (const std::vector<SourceMessage>* list : {&errors, &warnings}) {
+        for (const SourceMessage& m : *list) {
+            formatSourceMessage(m);
+            if (m.text.empty() || m.french.empty()) __builtin_trap();  // the Studio says it in French
+        }
+    }
     return 0;
 }
