@@ -13,6 +13,7 @@
 #include "picture_preparation.h"  // kPlayerPictureBox, the player's picture box
 #include "quiz_document.h"
 #include "studio_window_win.h"
+#include "utf16_text_win.h"
 
 // Posted by the worker threads to the window; lParam owns a result (see studio_work_win.h).
 constexpr UINT kMsgCheckDone = WM_APP + 1;
@@ -51,10 +52,6 @@ struct StudioState {
 };
 
 StudioState* stateOf(HWND window);
-
-// UTF-8 <-> UTF-16.
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& wide);
 
 std::wstring controlText(HWND control);
 // A message box owned by the window, title "Vexal Studio".

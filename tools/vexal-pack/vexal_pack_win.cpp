@@ -22,6 +22,7 @@
 #include "quiz_source.h"
 #include "quizdata/quiz_executable_win.h"
 #include "source_paths.h"
+#include "utf16_text_win.h"
 
 namespace {
 
@@ -39,23 +40,6 @@ const char kUsage[] =
     "                                               write the quiz's source and files into FOLDER\n"
     "                                               (default: QUIZ); --force replaces files there\n"
     "The quiz source format is described in docs/quiz-source.md.\n";
-
-// Paths and arguments are UTF-8 inside and UTF-16 at the Win32 calls.
-std::string narrow(const wchar_t* wide) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? static_cast<size_t>(n) : 1, '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], n, nullptr, nullptr);
-    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    return out;
-}
-
-std::wstring widen(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring out(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &out[0], n);
-    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    return out;
-}
 
 std::string fullPath(const std::string& utf8) {
     std::wstring wide = widen(utf8);
