@@ -891,6 +891,143 @@ void press(HWND window, HWND focus, UINT key, bool ctrl = false, bool shift = fa
     pumpMessages();
 }
 
+// Drives the popup menu that a key opens, from a timer of this thread: the
+// menu's own modal loop dispatches it. Once the menu shows (class "#32768",
+// its menu through MN_GETHMENU), its items are kept, Ctrl (held for Ctrl+N)
+// is let go as a hand lets go, and Down is pressed until item `choice` is
+// highlighted, then Enter; a negative `choice` presses Escape. A menu that
+// does not end is ended (WM_CANCELMODE to its owner), and the test fails.
+class MenuDriver {
+public:
+    MenuDriver(HWND owner, int choice) : owner_(owner), choice_(choice) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 30, tick);
+    }
+    ~MenuDriver() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    std::vector<std::string> items;  // as the menu shows them, "&" and all
+    bool pressedKey = false;         // Enter or Escape went to the menu
+
+private:
+    static BOOL CALLBACK find(HWND window, LPARAM param) {
+        wchar_t cls[16] = L"";
+        GetClassNameW(window, cls, 16);
+        if (lstrcmpW(cls, L"#32768") == 0 && IsWindowVisible(window) &&
+            GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void post(HWND menu, UINT key, UINT scan) {
+        PostMessageW(menu, WM_KEYDOWN, key, 1 | (scan << 16));
+        PostMessageW(menu, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        MenuDriver* d = current_;
+        if (!d || d->pressedKey) return;
+        HWND window = nullptr;
+        EnumWindows(find, reinterpret_cast<LPARAM>(&window));
+        if (!window) return;
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        if (d->items.empty()) {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                wchar_t name[128] = L"";
+                GetMenuStringW(menu, static_cast<UINT>(i), name, 128, MF_BYPOSITION);
+                d->items.push_back(utf8(name));
+            }
+            BYTE state[256];
+            GetKeyboardState(state);
+            state[VK_CONTROL] = state[VK_LCONTROL] = 0;
+            SetKeyboardState(state);
+        }
+        if (++d->ticks > 100) {
+            ADD_FAILURE() << "the menu did not take the keys";
+            SendMessageW(d->owner_, WM_CANCELMODE, 0, 0);
+            d->pressedKey = true;
+        } else if (d->choice_ < 0) {
+            post(window, VK_ESCAPE, 0x01);
+            d->pressedKey = true;
+        } else if (GetMenuState(menu, static_cast<UINT>(d->choice_), MF_BYPOSITION) & MF_HILITE) {
+            post(window, VK_RETURN, 0x1C);
+            d->pressedKey = true;
+        } else {
+            post(window, VK_DOWN, 0x50);
+        }
+    }
+    static MenuDriver* current_;
+    HWND owner_;
+    int choice_;
+    int ticks = 0;
+    UINT_PTR timer_ = 0;
+};
+
+MenuDriver* MenuDriver::current_ = nullptr;
+
+TEST_F(Studio, CtrlNOpensTheKindMenuAndItsChoiceMakesTheNewQuizOnceTheChangesAreDealtWith) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    const std::string source = work_ + "\\capitales\\capitales.quiz";
+    const std::string original = readBytes(source);
+    open(source);
+    const std::vector<std::string> kinds = {"Quiz &texte", "Quiz &image", "Quiz &audio", "Quiz &vid\xC3\xA9o"};
+    // Ctrl+N in the title field with the menu answered by `choice` and the
+    // question of the changes by `answer`; the questions' texts.
+    auto newThroughMenu = [&](int choice, int answer) {
+        BoxAnswerer boxes(answer);
+        MenuDriver menu(window_, choice);
+        press(window_, item(kIdTitle), 'N', true);
+        EXPECT_EQ(menu.items, kinds);
+        EXPECT_TRUE(menu.pressedKey);
+        pumpMessages();
+        Sleep(100);  // time for a question to show, were there one
+        pumpMessages();
+        return boxes.texts();
+    };
+    struct Case {
+        int choice;
+        int answer;
+        bool asked;
+        bool replaced;
+    };
+    type(kIdTitle, "Titre chang\xC3\xA9");
+    for (Case c : {Case{-1, IDOK, false, false},     // Escape: no question, nothing changes
+                   Case{3, IDCANCEL, true, false},  // "Annuler": the edit stays
+                   Case{1, IDNO, true, true}}) {    // "Non": the edit goes
+        SCOPED_TRACE(c.choice);
+        const std::string before = quizDocumentText(*studioDocument(window_));
+        const std::vector<std::string> asked = newThroughMenu(c.choice, c.answer);
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) EXPECT_NE(asked[0].find("Enregistrer les modifications de " + source), std::string::npos) << asked[0];
+        if (!c.replaced) {
+            EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
+            EXPECT_EQ(utf8(studioPath(window_)), source);
+            EXPECT_TRUE(studioModified(window_));
+            EXPECT_EQ(text(kIdTitle), "Titre chang\xC3\xA9");
+        }
+    }
+    EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
+    EXPECT_TRUE(studioPath(window_).empty());
+    EXPECT_FALSE(studioModified(window_));
+    EXPECT_EQ(text(kIdTitle), "Nouveau quiz");
+    EXPECT_EQ(readBytes(source), original);
+    // Unchanged, each kind is taken at once.
+    for (int choice : {2, 3, 0}) {
+        SCOPED_TRACE(choice);
+        EXPECT_TRUE(newThroughMenu(choice, IDCANCEL).empty());
+        EXPECT_EQ(studioDocument(window_)->source.kind, static_cast<QuizKind>(choice));
+        EXPECT_EQ(SendMessageW(item(kIdKind), CB_GETCURSEL, 0, 0), choice);
+    }
+    // "Oui" saves the changes first, under the name the user gives.
+    type(kIdTitle, "Gard\xC3\xA9");
+    nextSavePath = wide(work_ + "\\garde.quiz");
+    EXPECT_EQ(newThroughMenu(1, IDYES).size(), 1u);
+    EXPECT_NE(readBytes(work_ + "\\garde.quiz").find("titre: Gard\xC3\xA9\r\n"), std::string::npos);
+    EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
+    EXPECT_TRUE(studioPath(window_).empty());
+}
+
 TEST_F(Studio, TheKeyboardAloneSavesOpensTriesMovesAndTabsThroughTheFields) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
     const std::string source = work_ + "\\capitales\\capitales.quiz";
