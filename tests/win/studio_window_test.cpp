@@ -810,6 +810,106 @@ TEST_F(Studio, PicturesArePreviewedAsThePlayerFitsThemAndBrowsedFor) {
     }, 10000));
 }
 
+// A kind of file opened, for this user, by the program beside the test
+// programs that notes what it was given (tests/win/programs); taken out again
+// at the end. Written where a user's associations go,
+// HKEY_CURRENT_USER\\Software\\Classes, which HKEY_CLASSES_ROOT merges over the
+// machine's; Wine 8 shows only the machine's there (its bug 14771), so where
+// the merged view lacks it, it goes into the machine's too.
+class FileAssociation {
+public:
+    FileAssociation(const std::wstring& extension, const std::wstring& marker)
+        : extension_(extension), kind_(L"VexalStudioTest" + extension) {
+        wchar_t self[MAX_PATH] = L"";
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring recorder = self;
+        recorder = recorder.substr(0, recorder.find_last_of(L'\\') + 1) + L"opened_file_recorder.exe";
+        const std::wstring command = L"\"" + recorder + L"\" \"" + marker + L"\" \"%1\"";
+        ok_ = GetFileAttributesW(recorder.c_str()) != INVALID_FILE_ATTRIBUTES && write(HKEY_CURRENT_USER, command);
+        HKEY merged = nullptr;
+        if (ok_ && RegOpenKeyExW(HKEY_CLASSES_ROOT, extension_.c_str(), 0, KEY_READ, &merged) == ERROR_SUCCESS) {
+            RegCloseKey(merged);
+        } else if (ok_) {
+            machineToo_ = true;
+            ok_ = write(HKEY_LOCAL_MACHINE, command);
+        }
+    }
+    ~FileAssociation() {
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            if (root == HKEY_LOCAL_MACHINE && !machineToo_) continue;
+            RegDeleteTreeW(root, (L"Software\\Classes\\" + extension_).c_str());
+            RegDeleteTreeW(root, (L"Software\\Classes\\" + kind_).c_str());
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool write(HKEY root, const std::wstring& command) {
+        return setDefault(root, L"Software\\Classes\\" + extension_, kind_) &&
+               setDefault(root, L"Software\\Classes\\" + kind_ + L"\\shell\\open\\command", command);
+    }
+    static bool setDefault(HKEY root, const std::wstring& key, const std::wstring& value) {
+        HKEY k = nullptr;
+        if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        const LONG set = RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(k);
+        return set == ERROR_SUCCESS;
+    }
+    std::wstring extension_, kind_;
+    bool ok_ = false, machineToo_ = false;
+};
+
+TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
+    const std::string marker = work_ + "\\ouvert.txt";
+    FileAssociation association(L".vxessai", wide(marker));
+    ASSERT_TRUE(association.ok());
+    CreateDirectoryW(wide(work_ + "\\sons et films").c_str(), nullptr);
+    const std::string mp3 = "ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x00";
+    writeBytes(work_ + "\\sons et films\\\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", mp3);
+    writeBytes(work_ + "\\son.vxessai", mp3);
+    writeBytes(work_ + "\\vide.vxessai", "");
+    writeBytes(work_ + "\\son.vxaucun", mp3);
+    open("");
+    command(kCmdNewAudio);
+    nextSavePath = wide(work_ + "\\sons.quiz");
+    command(kCmdSave);
+    ASSERT_TRUE(IsWindowEnabled(item(kIdPlayMedia)));
+    struct Case {
+        const char* written;  // in the media field
+        const char* opened;   // what the program of its kind got, from the source's folder; null: nothing
+        std::vector<const char*> said;  // in the message shown instead
+    };
+    const Case cases[] = {
+        {"sons et films/\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", "sons et films\\\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", {}},
+        {"son.vxessai", "son.vxessai", {}},
+        {"", nullptr, {"La question 1 n'a pas de son ni de film"}},
+        {"absent.vxessai", nullptr, {"absent.vxessai est introuvable"}},
+        {"sons et films", nullptr, {"sons et films est introuvable"}},
+        {"vide.vxessai", nullptr, {"vide.vxessai est vide"}},
+        {"son.vxaucun", nullptr, {"Impossible de lire ", "son.vxaucun : aucun programme"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        type(kIdMedia, c.written);
+        DeleteFileW(wide(marker).c_str());
+        BoxAnswerer boxes(IDOK);
+        click(kIdPlayMedia);
+        if (c.opened) {
+            EXPECT_TRUE(waitUntil([&] { return readBytes(marker) != "<missing>"; }, 20000));
+            EXPECT_EQ(readBytes(marker), work_ + "\\" + c.opened + "\n");
+            EXPECT_TRUE(boxes.texts().empty()) << boxes.all();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }, 10000));
+            for (const char* part : c.said) EXPECT_NE(boxes.all().find(part), std::string::npos) << boxes.all();
+            if (c.written[0]) EXPECT_NE(boxes.all().find(work_ + "\\" + c.written), std::string::npos) << boxes.all();
+            EXPECT_EQ(readBytes(marker), "<missing>");
+        }
+    }
+}
+
 TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
     const std::string exe = work_ + "\\drapeaux.exe";
