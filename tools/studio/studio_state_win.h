@@ -43,6 +43,7 @@ struct StudioState {
     std::vector<StudioProblem> problems;         // as listed
     std::vector<StudioProblem> fileProblems;     // from the last check of the files
     unsigned generation = 0;                     // of the document: results for older ones are dropped
+    unsigned fileChecksDone = 0;                 // results of file checks come back, stale ones too
     bool building = false;
     std::vector<HWND> labels;  // static captions, laid out with their fields
     std::wstring cellText;     // the list's text of the cell it asked for last

@@ -388,6 +388,7 @@ void startFileCheck(StudioState* s) {
 
 void onCheckDone(StudioState* s, LPARAM lParam) {
     std::unique_ptr<CheckResult> result(reinterpret_cast<CheckResult*>(lParam));
+    ++s->fileChecksDone;
     if (result->generation != s->generation) return;
     s->fileProblems = result->problems;
     refreshProblems(s);
