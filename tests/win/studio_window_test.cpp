@@ -443,6 +443,53 @@ TEST_F(Studio, ALargePictureIsPreparedAsVexalPackPreparesIt) {
         << "the Studio's build differs from vexal-pack's";
 }
 
+// Sets the last-write time of `path` `seconds` later than it is.
+void writtenLater(const std::string& path, int seconds) {
+    HANDLE f = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    FILETIME written;
+    GetFileTime(f, nullptr, nullptr, &written);
+    ULARGE_INTEGER t = {{written.dwLowDateTime, written.dwHighDateTime}};
+    t.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000u;
+    written = {t.LowPart, t.HighPart};
+    SetFileTime(f, nullptr, nullptr, &written);
+    CloseHandle(f);
+}
+
+// The Studio keeps the pictures it prepared while their files stay as they
+// were: a picture changed on disk, even to another of the same size, is
+// prepared afresh by the next build and judged afresh by the next check.
+TEST_F(Studio, APictureChangedOnDiskIsCheckedAndBuiltAfresh) {
+    const std::string picture = work_ + "\\photo.bmp", source = work_ + "\\photo.quiz";
+    const std::string wideOne = bmpFile(300, 200), tallOne = bmpFile(200, 300);
+    ASSERT_EQ(wideOne.size(), tallOne.size());
+    writeBytes(picture, wideOne);
+    writeBytes(source, "titre: Photo\ntype: image\n\nimage: photo.bmp\nr\xC3\xA9ponse: Rien\n");
+    open(source);
+    ASSERT_TRUE(waitUntil([&] { return studioFileChecksDone(window_) > 0; }, 20000));
+    EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+    std::string summary = buildThroughStudio(work_ + "\\avant.exe");
+    EXPECT_NE(summary.find("question 1 : BMP 300 x 200"), std::string::npos) << summary;
+
+    writeBytes(picture, tallOne);
+    writtenLater(picture, 10);
+    summary = buildThroughStudio(work_ + "\\studio.exe");
+    EXPECT_NE(summary.find("question 1 : BMP 200 x 300"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" 173 x 260"), std::string::npos) << summary;
+    const std::string log = work_ + "\\pack.log";
+    ASSERT_EQ(runPack("build \"" + source + "\" -o \"" + work_ + "\\pack.exe\"", log), 0u) << readBytes(log);
+    EXPECT_TRUE(readBytes(work_ + "\\studio.exe") == readBytes(work_ + "\\pack.exe"))
+        << "the Studio's build differs from vexal-pack's";
+
+    writeBytes(picture, wideOne.substr(0, 200));  // cut short: damaged
+    type(kIdAnswer1, "Rien du tout");
+    EXPECT_TRUE(waitUntil([&] { return problemRow("photo.bmp") >= 0; }, 20000)) << rows(kIdProblems);
+    writeBytes(picture, wideOne);
+    writtenLater(picture, 20);
+    type(kIdAnswer1, "Rien");
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 20000)) << cell(kIdProblems, 0, 3);
+}
+
 TEST_F(Studio, QuestionsAreAddedMovedAndDeletedWithTheButtons) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
     open(work_ + "\\capitales\\capitales.quiz");
