@@ -1,10 +1,12 @@
 // Vexal Studio with the largest picture quiz: a 96-question image quiz (96 JPEG
 // pictures, made here) opened in the Studio's window: the time until its list
-// shows, and until every thumbnail is in; then the cost of one keystroke in the
-// question form: the document edit with its live check alone, and the whole
-// path from the edit control's change to the lists redrawn. Medians of the runs.
+// shows, and until every thumbnail is in; then the live check of its files that
+// follows a pause in typing, from its start to its problems back in the window;
+// then the cost of one keystroke in the question form: the document edit with
+// its live check alone, and the whole path from the edit control's change to the
+// lists redrawn. Medians of the runs.
 //
-//   studio_bench_win [runs]   default 5 openings and 200 keystrokes
+//   studio_bench_win [runs]   default 5 openings, 10 file checks and 200 keystrokes
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -85,6 +87,25 @@ int main(int argc, char** argv) {
         allThumbnails.push_back(nowMs() - start);
     }
 
+    // The check of the files, as a pause in typing starts it (the window's timer 1).
+    const int checks = 10;
+    std::vector<double> fileCheck;
+    const double opened = nowMs();
+    while (studioFileChecksDone(window) == 0 && nowMs() - opened < kPatience) {
+        pump();
+        Sleep(1);
+    }
+    for (int i = 0; i < checks; ++i) {
+        const unsigned before = studioFileChecksDone(window);
+        const double t0 = nowMs();
+        SendMessageW(window, WM_TIMER, 1, 0);
+        while (studioFileChecksDone(window) == before && nowMs() - t0 < kPatience) {
+            pump();
+            Sleep(0);
+        }
+        fileCheck.push_back(nowMs() - t0);
+    }
+
     // Keystrokes in the first answer: the document edit and check alone, then the whole window path.
     const int keystrokes = 200;
     QuizDocument doc = *studioDocument(window);
@@ -109,6 +130,8 @@ int main(int argc, char** argv) {
     }
     std::printf("96-question image quiz opened: list shown %.1f ms, every thumbnail in %.1f ms (median of %d)\n",
                 median(listShown), median(allThumbnails), runs);
+    std::printf("live check of the 96 pictures' files after a pause in typing %.1f ms (median of %d)\n",
+                median(fileCheck), checks);
     std::printf("one keystroke: document edit and live check %.3f ms; the window's handling %.3f ms; "
                 "with the repaint %.3f ms (median of %d)\n",
                 median(modelEdit), median(handling), median(windowEdit), keystrokes);

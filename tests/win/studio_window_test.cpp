@@ -444,6 +444,53 @@ TEST_F(Studio, ALargePictureIsPreparedAsVexalPackPreparesIt) {
         << "the Studio's build differs from vexal-pack's";
 }
 
+// Sets the last-write time of `path` `seconds` later than it is.
+void writtenLater(const std::string& path, int seconds) {
+    HANDLE f = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    FILETIME written;
+    GetFileTime(f, nullptr, nullptr, &written);
+    ULARGE_INTEGER t = {{written.dwLowDateTime, written.dwHighDateTime}};
+    t.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000u;
+    written = {t.LowPart, t.HighPart};
+    SetFileTime(f, nullptr, nullptr, &written);
+    CloseHandle(f);
+}
+
+// The Studio keeps the pictures it prepared while their files stay as they
+// were: a picture changed on disk, even to another of the same size, is
+// prepared afresh by the next build and judged afresh by the next check.
+TEST_F(Studio, APictureChangedOnDiskIsCheckedAndBuiltAfresh) {
+    const std::string picture = work_ + "\\photo.bmp", source = work_ + "\\photo.quiz";
+    const std::string wideOne = bmpFile(300, 200), tallOne = bmpFile(200, 300);
+    ASSERT_EQ(wideOne.size(), tallOne.size());
+    writeBytes(picture, wideOne);
+    writeBytes(source, "titre: Photo\ntype: image\n\nimage: photo.bmp\nr\xC3\xA9ponse: Rien\n");
+    open(source);
+    ASSERT_TRUE(waitUntil([&] { return studioFileChecksDone(window_) > 0; }, 20000));
+    EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+    std::string summary = buildThroughStudio(work_ + "\\avant.exe");
+    EXPECT_NE(summary.find("question 1 : BMP 300 x 200"), std::string::npos) << summary;
+
+    writeBytes(picture, tallOne);
+    writtenLater(picture, 10);
+    summary = buildThroughStudio(work_ + "\\studio.exe");
+    EXPECT_NE(summary.find("question 1 : BMP 200 x 300"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" 173 x 260"), std::string::npos) << summary;
+    const std::string log = work_ + "\\pack.log";
+    ASSERT_EQ(runPack("build \"" + source + "\" -o \"" + work_ + "\\pack.exe\"", log), 0u) << readBytes(log);
+    EXPECT_TRUE(readBytes(work_ + "\\studio.exe") == readBytes(work_ + "\\pack.exe"))
+        << "the Studio's build differs from vexal-pack's";
+
+    writeBytes(picture, wideOne.substr(0, 200));  // cut short: damaged
+    type(kIdAnswer1, "Rien du tout");
+    EXPECT_TRUE(waitUntil([&] { return problemRow("photo.bmp") >= 0; }, 20000)) << rows(kIdProblems);
+    writeBytes(picture, wideOne);
+    writtenLater(picture, 20);
+    type(kIdAnswer1, "Rien");
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 20000)) << cell(kIdProblems, 0, 3);
+}
+
 TEST_F(Studio, QuestionsAreAddedMovedAndDeletedWithTheButtons) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
     open(work_ + "\\capitales\\capitales.quiz");
@@ -821,6 +868,106 @@ TEST_F(Studio, PicturesArePreviewedAsThePlayerFitsThemAndBrowsedFor) {
     }, 10000));
 }
 
+// A kind of file opened, for this user, by the program beside the test
+// programs that notes what it was given (tests/win/programs); taken out again
+// at the end. Written where a user's associations go,
+// HKEY_CURRENT_USER\\Software\\Classes, which HKEY_CLASSES_ROOT merges over the
+// machine's; Wine 8 shows only the machine's there (its bug 14771), so where
+// the merged view lacks it, it goes into the machine's too.
+class FileAssociation {
+public:
+    FileAssociation(const std::wstring& extension, const std::wstring& marker)
+        : extension_(extension), kind_(L"VexalStudioTest" + extension) {
+        wchar_t self[MAX_PATH] = L"";
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring recorder = self;
+        recorder = recorder.substr(0, recorder.find_last_of(L'\\') + 1) + L"opened_file_recorder.exe";
+        const std::wstring command = L"\"" + recorder + L"\" \"" + marker + L"\" \"%1\"";
+        ok_ = GetFileAttributesW(recorder.c_str()) != INVALID_FILE_ATTRIBUTES && write(HKEY_CURRENT_USER, command);
+        HKEY merged = nullptr;
+        if (ok_ && RegOpenKeyExW(HKEY_CLASSES_ROOT, extension_.c_str(), 0, KEY_READ, &merged) == ERROR_SUCCESS) {
+            RegCloseKey(merged);
+        } else if (ok_) {
+            machineToo_ = true;
+            ok_ = write(HKEY_LOCAL_MACHINE, command);
+        }
+    }
+    ~FileAssociation() {
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            if (root == HKEY_LOCAL_MACHINE && !machineToo_) continue;
+            RegDeleteTreeW(root, (L"Software\\Classes\\" + extension_).c_str());
+            RegDeleteTreeW(root, (L"Software\\Classes\\" + kind_).c_str());
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool write(HKEY root, const std::wstring& command) {
+        return setDefault(root, L"Software\\Classes\\" + extension_, kind_) &&
+               setDefault(root, L"Software\\Classes\\" + kind_ + L"\\shell\\open\\command", command);
+    }
+    static bool setDefault(HKEY root, const std::wstring& key, const std::wstring& value) {
+        HKEY k = nullptr;
+        if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        const LONG set = RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(k);
+        return set == ERROR_SUCCESS;
+    }
+    std::wstring extension_, kind_;
+    bool ok_ = false, machineToo_ = false;
+};
+
+TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
+    const std::string marker = work_ + "\\ouvert.txt";
+    FileAssociation association(L".vxessai", wide(marker));
+    ASSERT_TRUE(association.ok());
+    CreateDirectoryW(wide(work_ + "\\sons et films").c_str(), nullptr);
+    const std::string mp3 = "ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x00";
+    writeBytes(work_ + "\\sons et films\\\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", mp3);
+    writeBytes(work_ + "\\son.vxessai", mp3);
+    writeBytes(work_ + "\\vide.vxessai", "");
+    writeBytes(work_ + "\\son.vxaucun", mp3);
+    open("");
+    command(kCmdNewAudio);
+    nextSavePath = wide(work_ + "\\sons.quiz");
+    command(kCmdSave);
+    ASSERT_TRUE(IsWindowEnabled(item(kIdPlayMedia)));
+    struct Case {
+        const char* written;  // in the media field
+        const char* opened;   // what the program of its kind got, from the source's folder; null: nothing
+        std::vector<const char*> said;  // in the message shown instead
+    };
+    const Case cases[] = {
+        {"sons et films/\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", "sons et films\\\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", {}},
+        {"son.vxessai", "son.vxessai", {}},
+        {"", nullptr, {"La question 1 n'a pas de son ni de film"}},
+        {"absent.vxessai", nullptr, {"absent.vxessai est introuvable"}},
+        {"sons et films", nullptr, {"sons et films est introuvable"}},
+        {"vide.vxessai", nullptr, {"vide.vxessai est vide"}},
+        {"son.vxaucun", nullptr, {"Impossible de lire ", "son.vxaucun : aucun programme"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        type(kIdMedia, c.written);
+        DeleteFileW(wide(marker).c_str());
+        BoxAnswerer boxes(IDOK);
+        click(kIdPlayMedia);
+        if (c.opened) {
+            EXPECT_TRUE(waitUntil([&] { return readBytes(marker) != "<missing>"; }, 20000));
+            EXPECT_EQ(readBytes(marker), work_ + "\\" + c.opened + "\n");
+            EXPECT_TRUE(boxes.texts().empty()) << boxes.all();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }, 10000));
+            for (const char* part : c.said) EXPECT_NE(boxes.all().find(part), std::string::npos) << boxes.all();
+            if (c.written[0]) EXPECT_NE(boxes.all().find(work_ + "\\" + c.written), std::string::npos) << boxes.all();
+            EXPECT_EQ(readBytes(marker), "<missing>");
+        }
+    }
+}
+
 TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
     const std::string exe = work_ + "\\drapeaux.exe";
@@ -912,6 +1059,143 @@ void press(HWND window, HWND focus, UINT key, bool ctrl = false, bool shift = fa
     state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
     SetKeyboardState(state);
     pumpMessages();
+}
+
+// Drives the popup menu that a key opens, from a timer of this thread: the
+// menu's own modal loop dispatches it. Once the menu shows (class "#32768",
+// its menu through MN_GETHMENU), its items are kept, Ctrl (held for Ctrl+N)
+// is let go as a hand lets go, and Down is pressed until item `choice` is
+// highlighted, then Enter; a negative `choice` presses Escape. A menu that
+// does not end is ended (WM_CANCELMODE to its owner), and the test fails.
+class MenuDriver {
+public:
+    MenuDriver(HWND owner, int choice) : owner_(owner), choice_(choice) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 30, tick);
+    }
+    ~MenuDriver() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    std::vector<std::string> items;  // as the menu shows them, "&" and all
+    bool pressedKey = false;         // Enter or Escape went to the menu
+
+private:
+    static BOOL CALLBACK find(HWND window, LPARAM param) {
+        wchar_t cls[16] = L"";
+        GetClassNameW(window, cls, 16);
+        if (lstrcmpW(cls, L"#32768") == 0 && IsWindowVisible(window) &&
+            GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void post(HWND menu, UINT key, UINT scan) {
+        PostMessageW(menu, WM_KEYDOWN, key, 1 | (scan << 16));
+        PostMessageW(menu, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        MenuDriver* d = current_;
+        if (!d || d->pressedKey) return;
+        HWND window = nullptr;
+        EnumWindows(find, reinterpret_cast<LPARAM>(&window));
+        if (!window) return;
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        if (d->items.empty()) {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                wchar_t name[128] = L"";
+                GetMenuStringW(menu, static_cast<UINT>(i), name, 128, MF_BYPOSITION);
+                d->items.push_back(utf8(name));
+            }
+            BYTE state[256];
+            GetKeyboardState(state);
+            state[VK_CONTROL] = state[VK_LCONTROL] = 0;
+            SetKeyboardState(state);
+        }
+        if (++d->ticks > 100) {
+            ADD_FAILURE() << "the menu did not take the keys";
+            SendMessageW(d->owner_, WM_CANCELMODE, 0, 0);
+            d->pressedKey = true;
+        } else if (d->choice_ < 0) {
+            post(window, VK_ESCAPE, 0x01);
+            d->pressedKey = true;
+        } else if (GetMenuState(menu, static_cast<UINT>(d->choice_), MF_BYPOSITION) & MF_HILITE) {
+            post(window, VK_RETURN, 0x1C);
+            d->pressedKey = true;
+        } else {
+            post(window, VK_DOWN, 0x50);
+        }
+    }
+    static MenuDriver* current_;
+    HWND owner_;
+    int choice_;
+    int ticks = 0;
+    UINT_PTR timer_ = 0;
+};
+
+MenuDriver* MenuDriver::current_ = nullptr;
+
+TEST_F(Studio, CtrlNOpensTheKindMenuAndItsChoiceMakesTheNewQuizOnceTheChangesAreDealtWith) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    const std::string source = work_ + "\\capitales\\capitales.quiz";
+    const std::string original = readBytes(source);
+    open(source);
+    const std::vector<std::string> kinds = {"Quiz &texte", "Quiz &image", "Quiz &audio", "Quiz &vid\xC3\xA9o"};
+    // Ctrl+N in the title field with the menu answered by `choice` and the
+    // question of the changes by `answer`; the questions' texts.
+    auto newThroughMenu = [&](int choice, int answer) {
+        BoxAnswerer boxes(answer);
+        MenuDriver menu(window_, choice);
+        press(window_, item(kIdTitle), 'N', true);
+        EXPECT_EQ(menu.items, kinds);
+        EXPECT_TRUE(menu.pressedKey);
+        pumpMessages();
+        Sleep(100);  // time for a question to show, were there one
+        pumpMessages();
+        return boxes.texts();
+    };
+    struct Case {
+        int choice;
+        int answer;
+        bool asked;
+        bool replaced;
+    };
+    type(kIdTitle, "Titre chang\xC3\xA9");
+    for (Case c : {Case{-1, IDOK, false, false},     // Escape: no question, nothing changes
+                   Case{3, IDCANCEL, true, false},  // "Annuler": the edit stays
+                   Case{1, IDNO, true, true}}) {    // "Non": the edit goes
+        SCOPED_TRACE(c.choice);
+        const std::string before = quizDocumentText(*studioDocument(window_));
+        const std::vector<std::string> asked = newThroughMenu(c.choice, c.answer);
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) EXPECT_NE(asked[0].find("Enregistrer les modifications de " + source), std::string::npos) << asked[0];
+        if (!c.replaced) {
+            EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
+            EXPECT_EQ(utf8(studioPath(window_)), source);
+            EXPECT_TRUE(studioModified(window_));
+            EXPECT_EQ(text(kIdTitle), "Titre chang\xC3\xA9");
+        }
+    }
+    EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
+    EXPECT_TRUE(studioPath(window_).empty());
+    EXPECT_FALSE(studioModified(window_));
+    EXPECT_EQ(text(kIdTitle), "Nouveau quiz");
+    EXPECT_EQ(readBytes(source), original);
+    // Unchanged, each kind is taken at once.
+    for (int choice : {2, 3, 0}) {
+        SCOPED_TRACE(choice);
+        EXPECT_TRUE(newThroughMenu(choice, IDCANCEL).empty());
+        EXPECT_EQ(studioDocument(window_)->source.kind, static_cast<QuizKind>(choice));
+        EXPECT_EQ(SendMessageW(item(kIdKind), CB_GETCURSEL, 0, 0), choice);
+    }
+    // "Oui" saves the changes first, under the name the user gives.
+    type(kIdTitle, "Gard\xC3\xA9");
+    nextSavePath = wide(work_ + "\\garde.quiz");
+    EXPECT_EQ(newThroughMenu(1, IDYES).size(), 1u);
+    EXPECT_NE(readBytes(work_ + "\\garde.quiz").find("titre: Gard\xC3\xA9\r\n"), std::string::npos);
+    EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
+    EXPECT_TRUE(studioPath(window_).empty());
 }
 
 TEST_F(Studio, TheKeyboardAloneSavesOpensTriesMovesAndTabsThroughTheFields) {

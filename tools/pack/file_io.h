@@ -32,3 +32,13 @@ inline bool writeWholeFile(const std::string& path, const void* data, size_t siz
     if (!ok) *error = why.en;
     return ok;
 }
+
+// A file's size and last-write time (in the system's own units: only compared).
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t writeTime = 0;
+};
+inline bool operator==(const FileStamp& a, const FileStamp& b) { return a.size == b.size && a.writeTime == b.writeTime; }
+
+// The stamp of the file at `path`; false when there is no such file (a folder is none).
+bool fileStamp(const std::string& path, FileStamp* stamp);

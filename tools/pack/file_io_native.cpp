@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 std::string nativeName(std::string path) {
     for (char& c : path) {
@@ -75,4 +77,12 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, Word
         std::remove(nativeName(path).c_str());
     }
     return ok;
+}
+
+bool fileStamp(const std::string& path, FileStamp* stamp) {
+    struct stat info;
+    if (stat(nativeName(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp->size = static_cast<uint64_t>(info.st_size);
+    stamp->writeTime = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(info.st_mtim.tv_nsec);
+    return true;
 }

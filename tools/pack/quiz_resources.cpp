@@ -10,6 +10,7 @@
 #include "images/picture_fit.h"
 #include "picture_preparation.h"
 #include "png_check.h"
+#include "prepared_picture_cache.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
@@ -61,6 +62,9 @@ struct PictureItem {
     bool ok = false;  // pictures: prepared
     PreparedPicture prepared = {};
     Wording why = {};  // why not
+    bool stamped = false;  // `stamp` taken, before the file was read
+    FileStamp stamp = {};
+    bool cached = false;  // `prepared` came from the cache
 };
 
 // A file name worth reading: given, and not refused by the source reader.
@@ -82,6 +86,8 @@ private:
         failed_ = true;
     }
     bool load(const SourceValue& name, std::vector<uint8_t>* bytes, Wording* why);
+    bool reuse(PictureItem* item);
+    int box() const { return options_.preparePictures ? kPlayerPictureBox : 0; }
     PictureSize addPicture(PictureItem* item);
     void addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes);
     void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
@@ -110,6 +116,22 @@ bool ResourceMaker::load(const SourceValue& name, std::vector<uint8_t>* bytes, W
         return false;
     }
     total_ += bytes->size();
+    return true;
+}
+
+// A picture prepared before from the same file, unchanged since: taken from
+// the cache, and the file not read.
+bool ResourceMaker::reuse(PictureItem* item) {
+    PreparedPictureCache* cache = options_.pictureCache;
+    if (!cache || item->kind == PictureItem::Media) return false;
+    const std::string path = resolveSourcePath(sourcePath_, item->name->value);
+    if (!fileStamp(path, &item->stamp)) return false;
+    item->stamped = true;
+    const size_t room = kMaxQuizFilesSize - std::min(total_, kMaxQuizFilesSize);
+    if (item->stamp.size > std::min(kMaxQuizFileSize, room) || !cache->find(path, item->stamp, box(), &item->prepared))
+        return false;
+    total_ += item->stamp.size;
+    item->ok = item->cached = true;
     return true;
 }
 
@@ -153,12 +175,19 @@ void preparePictureFile(PictureItem* item, bool preparePictures) {
 
 // Prepares the pictures of items [first, last) that were read, a few at once.
 void prepareAll(std::vector<PictureItem>* items, size_t first, size_t last, bool preparePictures) {
-    const unsigned workers = std::max(1u, std::min(kPreparingThreads, std::thread::hardware_concurrency()));
+    size_t wanted = 0;
+    for (size_t i = first; i < last; ++i) {
+        const PictureItem& item = (*items)[i];
+        if (item.loaded && !item.ok && item.kind != PictureItem::Media) ++wanted;
+    }
+    if (wanted == 0) return;  // all taken from the cache: no threads to start
+    const unsigned workers = static_cast<unsigned>(
+        std::min<size_t>(wanted, std::max(1u, std::min(kPreparingThreads, std::thread::hardware_concurrency()))));
     std::atomic<size_t> next(first);
     auto work = [&] {
         for (size_t i = next++; i < last; i = next++) {
             PictureItem& item = (*items)[i];
-            if (item.loaded && item.kind != PictureItem::Media) preparePictureFile(&item, preparePictures);
+            if (item.loaded && !item.ok && item.kind != PictureItem::Media) preparePictureFile(&item, preparePictures);
         }
     };
     std::vector<std::thread> threads;
@@ -278,8 +307,14 @@ bool ResourceMaker::make() {
     std::vector<PictureSize> questionShown(n + 1, PictureSize{0, 0}), answerShown(n + 1, PictureSize{0, 0});
     for (size_t first = 0; first < items.size(); first += kPreparingBatch) {
         const size_t last = std::min(items.size(), first + kPreparingBatch);
-        for (size_t i = first; i < last; ++i) items[i].loaded = load(*items[i].name, &items[i].bytes, &items[i].why);
+        for (size_t i = first; i < last; ++i)
+            items[i].loaded = reuse(&items[i]) || load(*items[i].name, &items[i].bytes, &items[i].why);
         prepareAll(&items, first, last, options_.preparePictures);
+        for (size_t i = first; i < last && options_.pictureCache; ++i) {
+            const PictureItem& item = items[i];
+            if (item.ok && !item.cached && item.stamped)
+                options_.pictureCache->store(resolveSourcePath(sourcePath_, item.name->value), item.stamp, box(), item.prepared);
+        }
         for (size_t i = first; i < last; ++i) {
             PictureItem& item = items[i];
             if (!item.loaded) error(*item.name, item.why);

@@ -18,6 +18,7 @@
 #include "quiz_source.h"
 #include "quizdata/quiz_executable_win.h"
 
+class PreparedPictureCache;
 class Quiz;
 
 constexpr size_t kMaxQuizFileSize = 256u << 20;   // one picture or media file
@@ -36,6 +37,10 @@ struct ResourceOptions {
     // Only the files are read and checked, and no package is written: for a
     // source with errors, so that its file problems come out in the same pass.
     bool filesOnly = false;
+    // Pictures prepared before (prepared_picture_cache.h), reused for files
+    // unchanged since, and given those prepared now; null: every picture is
+    // read and prepared. The resources are the same either way.
+    PreparedPictureCache* pictureCache = nullptr;
 };
 
 // What was done to one picture, for the build's summary. `prepared.bytes` is

@@ -500,11 +500,39 @@ void takeDroppedFiles(StudioState* s, HDROP drop) {
     SetWindowTextW(item(s, id), widen(sourceRelativeName(s, path)).c_str());
 }
 
+// The question's sound or film opened by the program the system has for its
+// kind; what stands in the way is said, naming the file.
 void playMedia(StudioState* s) {
     if (s->selected <= 0) return;
-    std::wstring file = resolvedFile(s, fieldValue(s->doc, s->selected, DocField::Media));
-    if (file.empty()) return;
-    if (reinterpret_cast<INT_PTR>(ShellExecuteW(s->window, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
-        studioMessage(s->window, L"Impossible de lire " + file, MB_ICONWARNING);
+    const std::string written = fieldValue(s->doc, s->selected, DocField::Media);
+    if (written.empty()) {
+        studioMessage(s->window, L"La question " + std::to_wstring(s->selected) + L" n'a pas de son ni de film \u00e0 lire.",
+                      MB_ICONINFORMATION);
+        return;
     }
+    const std::wstring file = resolvedFile(s, written);
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        studioMessage(s->window, L"Le fichier " + file + L" est introuvable.", MB_ICONWARNING);
+        return;
+    }
+    if (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0) {
+        studioMessage(s->window, L"Le fichier " + file + L" est vide : il n'y a rien \u00e0 lire.", MB_ICONWARNING);
+        return;
+    }
+    // A value above 32 is success; at most 32, the reason it failed.
+    const INT_PTR done =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(s->window, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (done > 32) return;
+    std::wstring why;
+    switch (done) {
+    case SE_ERR_NOASSOC:
+    case SE_ERR_ASSOCINCOMPLETE: why = L"aucun programme de ce syst\u00e8me n'ouvre ce genre de fichier"; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: why = L"le fichier est introuvable"; break;
+    case SE_ERR_ACCESSDENIED: why = L"l'acc\u00e8s au fichier est refus\u00e9"; break;
+    default: why = L"erreur " + std::to_wstring(done); break;
+    }
+    studioMessage(s->window, L"Impossible de lire " + file + L" : " + why + L".", MB_ICONWARNING);
 }

@@ -7,10 +7,12 @@
 #include <shellapi.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "picture_preparation.h"  // kPlayerPictureBox, the player's picture box
+#include "prepared_picture_cache.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
 #include "utf16_text_win.h"
@@ -44,6 +46,9 @@ struct StudioState {
     std::vector<StudioProblem> problems;         // as listed
     std::vector<StudioProblem> fileProblems;     // from the last check of the files
     unsigned generation = 0;                     // of the document: results for older ones are dropped
+    unsigned fileChecksDone = 0;                 // results of file checks come back, stale ones too
+    // What the checks and builds prepared, shared with their threads, which may outlive the window.
+    std::shared_ptr<PreparedPictureCache> preparedPictures = std::make_shared<PreparedPictureCache>();
     bool building = false;
     std::vector<HWND> labels;  // static captions, laid out with their fields
     std::wstring cellText;     // the list's text of the cell it asked for last

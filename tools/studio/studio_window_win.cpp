@@ -481,3 +481,8 @@ bool studioBusy(HWND window) {
     StudioState* s = stateOf(window);
     return s && s->building;
 }
+
+unsigned studioFileChecksDone(HWND window) {
+    StudioState* s = stateOf(window);
+    return s ? s->fileChecksDone : 0;
+}

@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -60,10 +61,16 @@ std::string sourcePathOf(const StudioState* s) {
 }
 
 // The source and its files checked as `vexal-pack build` checks them, with
-// its defaults (pictures prepared), so that the Studio builds the same bytes.
-void checkAsPack(const std::string& sourcePath, const std::string& text, QuizCheck* check) {
+// its defaults (pictures prepared), so that the Studio builds the same bytes;
+// pictures whose files have not changed since are taken as `cache` has them.
+void checkAsPack(const std::string& sourcePath, const std::string& text, PreparedPictureCache* cache,
+                 QuizCheck* check) {
+    // The field is measured once: a window made on each check's new thread costs tens of milliseconds.
+    static std::atomic<int> fieldWidth(0);
+    if (fieldWidth == 0) fieldWidth = codeFieldTextWidth();
     QuizCheckOptions options;
-    options.codeFieldWidth = codeFieldTextWidth();
+    options.resources.pictureCache = cache;
+    options.codeFieldWidth = fieldWidth;
     options.codeTextWidth = codeTextWidth;
     checkQuiz(sourcePath, text, options, check);
 }
@@ -90,10 +97,11 @@ std::vector<StudioProblem> fileProblemsOf(const QuizCheck& check, const std::str
     return out;
 }
 
-void checkFiles(HWND window, unsigned generation, std::string text, std::string sourcePath) {
+void checkFiles(HWND window, unsigned generation, std::string text, std::string sourcePath,
+                std::shared_ptr<PreparedPictureCache> cache) {
     std::unique_ptr<CheckResult> result(new CheckResult{generation, {}});
     QuizCheck check;
-    checkAsPack(sourcePath, text, &check);
+    checkAsPack(sourcePath, text, cache.get(), &check);
     result->problems = fileProblemsOf(check, sourcePath, text);
     post(window, kMsgCheckDone, result.release());
 }
@@ -261,13 +269,13 @@ bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, con
 }
 
 void buildQuiz(HWND window, unsigned generation, std::string text, std::string sourcePath, std::wstring output,
-               bool tryOut) {
+               bool tryOut, std::shared_ptr<PreparedPictureCache> cache) {
     std::unique_ptr<BuildResult> result(new BuildResult);
     result->generation = generation;
     result->tryOut = tryOut;
     result->output = output;
     QuizCheck check;
-    checkAsPack(sourcePath, text, &check);
+    checkAsPack(sourcePath, text, cache.get(), &check);
     result->fileProblems = fileProblemsOf(check, sourcePath, text);
     const QuizSource& source = check.source;
     std::wstring why, player;
@@ -387,11 +395,13 @@ HBITMAP loadPictureFile(const std::wstring& path, int box) {
 }
 
 void startFileCheck(StudioState* s) {
-    std::thread(checkFiles, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s)).detach();
+    std::thread(checkFiles, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s), s->preparedPictures)
+        .detach();
 }
 
 void onCheckDone(StudioState* s, LPARAM lParam) {
     std::unique_ptr<CheckResult> result(reinterpret_cast<CheckResult*>(lParam));
+    ++s->fileChecksDone;
     if (result->generation != s->generation) return;
     s->fileProblems = result->problems;
     refreshProblems(s);
@@ -436,7 +446,9 @@ void startBuild(StudioState* s, bool tryOut) {
     }
     setBusy(s, true);
     SetDlgItemTextW(s->window, kIdStatus, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026");
-    std::thread(buildQuiz, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s), output, tryOut).detach();
+    std::thread(buildQuiz, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s), output, tryOut,
+                s->preparedPictures)
+        .detach();
 }
 
 void onBuildDone(StudioState* s, LPARAM lParam) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 
 #include "file_formats.h"
 #include "file_io.h"
+#include "prepared_picture_cache.h"
 #include "quiz_extract.h"
 #include "quiz_source.h"
 #include "quizdata/package_key.h"
@@ -210,6 +212,78 @@ TEST(QuizResources, NumbersTypesAndScrambling) {
     }
     EXPECT_EQ(find(m.resources, "IMG", 10402)->bytes[0], 0xFF);
     EXPECT_EQ(find(m.resources, "IMG", 10402)->bytes[1], 0x8D);  // D8 with its halves exchanged
+}
+
+// A cache of prepared pictures changes nothing in what is made: pictures are
+// taken from it while their file is unchanged, and a file with a new size, or
+// new content of the same size written later, is prepared afresh; a file that
+// fails is never taken for the picture it was.
+TEST(QuizResources, CachedPicturesAreReusedOnlyWhileTheirFileIsUnchanged) {
+    Folder folder;
+    const std::string wide = pictureFile('b', 300, 200), tall = pictureFile('b', 200, 300);
+    ASSERT_EQ(wide.size(), tall.size());
+    folder.write("a.bmp", wide);
+    folder.write("b.jpg", pictureFile('j', 520, 390));
+    const std::string path = folder.path("c.quiz");
+    QuizSource source;
+    std::vector<SourceMessage> sourceErrors, sourceWarnings;
+    ASSERT_TRUE(parseQuizSource(path, "titre: t\ntype: image\n\nimage: a.bmp\nr\xC3\xA9ponse: r\n\nimage: b.jpg\nr\xC3\xA9ponse: s\n",
+                                &source, &sourceErrors, &sourceWarnings));
+    // The resources, and how the first picture was prepared.
+    auto build = [&](PreparedPictureCache* cache, std::string* first) {
+        ResourceOptions options;
+        options.pictureCache = cache;
+        std::vector<QuizResource> resources;
+        std::vector<SourceMessage> errors, notes;
+        std::vector<PictureReport> pictures;
+        if (!makeQuizResources(source, path, &resources, &errors, &notes, options, nullptr, &pictures)) {
+            *first = messages(errors);
+            return resources;
+        }
+        *first = describePreparedPicture(pictures.at(0).prepared);
+        return resources;
+    };
+    auto same = [](const std::vector<QuizResource>& a, const std::vector<QuizResource>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].typeName != b[i].typeName || a[i].number != b[i].number || a[i].bytes != b[i].bytes) return false;
+        }
+        return true;
+    };
+    PreparedPictureCache cache;
+    std::string plain, cached;
+    const std::vector<QuizResource> without = build(nullptr, &plain);
+    ASSERT_EQ(plain.rfind("300x200 BMP, 180 KB -> 260x173 ", 0), 0u) << plain;
+    EXPECT_TRUE(same(build(&cache, &cached), without));
+    EXPECT_EQ(cache.hits(), 0u);
+    EXPECT_TRUE(same(build(&cache, &cached), without));
+    EXPECT_EQ(cached, plain);
+    EXPECT_EQ(cache.hits(), 2u);
+
+    struct Change {
+        std::string bytes;
+        int later;             // seconds added to its last-write time
+        const char* prepared;  // the start of what the first picture gives; null: it fails
+    };
+    const Change changes[] = {
+        {tall, 10, "200x300 BMP, 180 KB -> 173x260 "},             // the same size, written later
+        {pictureFile('b', 120, 90), 20, "120x90 BMP, 32 KB -> 120x90 "},  // another size
+        {"BM not a picture", 30, nullptr},                          // fails: not cached
+        {wide, 40, "300x200 BMP, 180 KB -> 260x173 "},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.later);
+        const fs::file_time_type before = fs::last_write_time(folder.path("a.bmp"));
+        folder.write("a.bmp", c.bytes);
+        fs::last_write_time(folder.path("a.bmp"), before + std::chrono::seconds(c.later));
+        const size_t hits = cache.hits();
+        const std::vector<QuizResource> made = build(&cache, &cached);
+        if (c.prepared) EXPECT_EQ(cached.rfind(c.prepared, 0), 0u) << cached;
+        else EXPECT_TRUE(made.empty() && cached.find("\"a.bmp\"") != std::string::npos) << cached;
+        EXPECT_EQ(cache.hits(), hits + 1) << "b.jpg, unchanged, is taken from the cache";
+        EXPECT_TRUE(same(made, build(nullptr, &plain)));
+        EXPECT_EQ(cached, plain);
+    }
 }
 
 TEST(QuizResources, MediaAndTheMp3Tag) {
