@@ -118,13 +118,18 @@ TEST_F(DamagedResources, APackageOutsideTheImageGivesItsStartUpMessage) {
         {{"PATCH", 105, ResourceEntryField::OffsetToData, kAddressBit}, "Erreur dans le d\xE9" "cryptage des codes",
          "Drapeaux"},
     };
+    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.damage.number) +
                      (c.damage.field == ResourceEntryField::Size ? " size" : " address"));
-        std::string exe = work_ + "\\drapeaux.exe";
+        // A folder each: under load, Wine could refuse to start a program
+        // rewritten just after the last one ran from it.
+        const std::string folder = work_ + "\\case" + std::to_string(++round);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        std::string exe = folder + "\\drapeaux.exe";
         writeDamagedQuiz(quiz_, {}, {c.damage}, exe);
         PlayerProcess player;
-        ASSERT_TRUE(player.start(exe, work_));
+        ASSERT_TRUE(player.start(exe, folder)) << "CreateProcess error " << GetLastError();
         MessageBoxWatcher watcher(player.id());
         auto seen = watcher.waitFor(1, kPatience);
         ASSERT_EQ(seen.size(), 1u) << "no message box";
