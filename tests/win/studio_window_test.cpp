@@ -323,6 +323,36 @@ protected:
         SendMessageW(item(listId), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
         return utf8(buffer);
     }
+    // The pixels of the thumbnail that row `row` of the question list shows; empty when none.
+    std::vector<uint32_t> thumbnailPixels(int row) const {
+        HWND list = item(kIdQuestionList);
+        LVITEMW it = {};
+        it.mask = LVIF_IMAGE;
+        it.iItem = row;
+        it.iImage = -1;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        IMAGEINFO info = {};
+        if (it.iImage < 0 || !images || !ImageList_GetImageInfo(images, it.iImage, &info)) return {};
+        const int w = info.rcImage.right - info.rcImage.left, h = info.rcImage.bottom - info.rcImage.top;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, dib);
+        ImageList_Draw(images, it.iImage, dc, 0, 0, ILD_NORMAL);
+        GdiFlush();
+        std::vector<uint32_t> out(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
+        SelectObject(dc, old);
+        DeleteObject(dib);
+        DeleteDC(dc);
+        return out;
+    }
     // The row of the problems list whose text holds `part`, or -1.
     int problemRow(const std::string& part) const {
         for (int r = 0; r < rows(kIdProblems); ++r) {
@@ -469,11 +499,19 @@ TEST_F(Studio, APictureChangedOnDiskIsCheckedAndBuiltAfresh) {
     open(source);
     ASSERT_TRUE(waitUntil([&] { return studioFileChecksDone(window_) > 0; }, 20000));
     EXPECT_EQ(rows(kIdProblems), 0) << cell(kIdProblems, 0, 3);
+    ASSERT_TRUE(waitUntil([&] { return !thumbnailPixels(0).empty(); }, 20000)) << "no thumbnail";
+    const std::vector<uint32_t> wideThumbnail = thumbnailPixels(0);
     std::string summary = buildThroughStudio(work_ + "\\avant.exe");
     EXPECT_NE(summary.find("question 1 : BMP 300 x 200"), std::string::npos) << summary;
 
     writeBytes(picture, tallOne);
     writtenLater(picture, 10);
+    // Coming back to the Studio shows the picture as it is now.
+    SendMessageW(window_, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<uint32_t> now = thumbnailPixels(0);
+        return !now.empty() && now != wideThumbnail;
+    }, 20000)) << "the thumbnail is still the old picture's";
     summary = buildThroughStudio(work_ + "\\studio.exe");
     EXPECT_NE(summary.find("question 1 : BMP 200 x 300"), std::string::npos) << summary;
     EXPECT_NE(summary.find(" 173 x 260"), std::string::npos) << summary;
@@ -482,9 +520,13 @@ TEST_F(Studio, APictureChangedOnDiskIsCheckedAndBuiltAfresh) {
     EXPECT_TRUE(readBytes(work_ + "\\studio.exe") == readBytes(work_ + "\\pack.exe"))
         << "the Studio's build differs from vexal-pack's";
 
+    // Coming back to the Studio, from a picture editor say, shows a damaged
+    // file as it is now, without an edit: a problem and no thumbnail.
     writeBytes(picture, wideOne.substr(0, 200));  // cut short: damaged
-    type(kIdAnswer1, "Rien du tout");
+    SendMessageW(window_, WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_TRUE(waitUntil([&] { return problemRow("photo.bmp") >= 0; }, 20000)) << rows(kIdProblems);
+    EXPECT_TRUE(waitUntil([&] { return thumbnailPixels(0).empty(); }, 20000)) << "a thumbnail of a damaged picture";
+    type(kIdAnswer1, "Rien du tout");
     writeBytes(picture, wideOne);
     writtenLater(picture, 20);
     type(kIdAnswer1, "Rien");

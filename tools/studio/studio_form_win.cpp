@@ -101,7 +101,7 @@ void showPreview(StudioState* s) {
     HBITMAP bitmap = nullptr;
     if (s->selected > 0 && s->doc.source.kind == QuizKind::Image) {
         std::string name = fieldValue(s->doc, s->selected, DocField::Picture);
-        if (!name.empty()) bitmap = loadPictureFile(resolvedFile(s, name), kPlayerPictureBox);
+        if (!name.empty()) bitmap = loadPictureFile(resolvedFile(s, name), kPlayerPictureBox, s->preparedPictures.get());
     }
     HBITMAP old = reinterpret_cast<HBITMAP>(
         SendMessageW(item(s, kIdPreview), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
@@ -194,6 +194,12 @@ void documentChanged(StudioState* s, bool onlySelectedRow) {
     refreshQuestionList(s, onlySelectedRow && sameProblems);
     SetTimer(s->window, 1, 300, nullptr);  // the files are checked once typing pauses
     startThumbnails(s);
+}
+
+void filesMayHaveChanged(StudioState* s) {
+    startFileCheck(s);
+    startThumbnails(s);
+    showPreview(s);
 }
 
 void onFieldEdited(StudioState* s, int id) {
@@ -295,7 +301,7 @@ void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result) {
             it.iImage = -1;
             if (s->doc.source.kind == QuizKind::Image) {
                 auto found = s->thumbnailIndex.find(resolvedFile(s, fieldValue(s->doc, q, DocField::Picture)));
-                if (found != s->thumbnailIndex.end()) it.iImage = found->second;
+                if (found != s->thumbnailIndex.end()) it.iImage = found->second.index;
             }
         }
         break;

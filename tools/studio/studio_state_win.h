@@ -13,6 +13,7 @@
 
 #include "picture_preparation.h"  // kPlayerPictureBox, the player's picture box
 #include "prepared_picture_cache.h"
+#include "file_io.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
 #include "utf16_text_win.h"
@@ -42,7 +43,14 @@ struct StudioState {
     HBRUSH swatch = nullptr;
     HIMAGELIST thumbnails = nullptr;
     HBITMAP preview = nullptr;
-    std::map<std::wstring, int> thumbnailIndex;  // resolved picture path -> image list index (-1: unreadable)
+    // A thumbnail of each resolved picture path, made from the file as it was
+    // at `stamp`: a file changed since is made again.
+    struct Thumbnail {
+        int index = -1;  // in the image list; -1: none (on its way, or unreadable)
+        bool present = false;  // the file existed at `stamp`
+        FileStamp stamp;
+    };
+    std::map<std::wstring, Thumbnail> thumbnailIndex;
     std::vector<StudioProblem> problems;         // as listed
     std::vector<StudioProblem> fileProblems;     // from the last check of the files
     unsigned generation = 0;                     // of the document: results for older ones are dropped
@@ -79,6 +87,8 @@ void questionCommand(StudioState* s, int command);
 // After every edit: problems, list, caption, checks. `onlySelectedRow`: the
 // edit was in the selected question's form, so no other row's texts changed.
 void documentChanged(StudioState* s, bool onlySelectedRow = false);
+// The files the quiz names may have changed outside: checked, thumbnailed and previewed again.
+void filesMayHaveChanged(StudioState* s);
 void updateCaption(StudioState* s);
 void browseForFile(StudioState* s, int browseId);
 void takeDroppedFiles(StudioState* s, HDROP drop);
@@ -104,4 +114,5 @@ void onThumbnail(StudioState* s, LPARAM result);
 void startBuild(StudioState* s, bool tryOut);
 void onBuildDone(StudioState* s, LPARAM result);
 // The picture at `path` fitted to a box of `box` pixels the way the player fits its pictures, or null.
-HBITMAP loadPictureFile(const std::wstring& path, int box);
+// Pictures the player cannot read are shown as the build converts them, through `cache` when given.
+HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache* cache = nullptr);

@@ -383,6 +383,13 @@ void onClose(StudioState* s) {
     if (confirmDiscard(s)) DestroyWindow(s->window);
 }
 
+// Coming back to the Studio, perhaps from a picture editor: the files are
+// looked at again (a file changed as it was is prepared afresh, others come
+// from the cache).
+void onActivate(StudioState* s, int state) {
+    if (state != WA_INACTIVE && !IsIconic(s->window)) filesMayHaveChanged(s);
+}
+
 void onGetMinMaxInfo(StudioState* s, MINMAXINFO* info) {
     info->ptMinTrackSize.x = scaled(s, 820);
     info->ptMinTrackSize.y = scaled(s, 600);
@@ -401,6 +408,7 @@ LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DRAWITEM: drawSwatch(s, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DROPFILES: takeDroppedFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
+    case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return DefWindowProcW(window, message, wParam, lParam);
     case kMsgCheckDone: onCheckDone(s, lParam); return 0;
     case kMsgThumbnail: onThumbnail(s, lParam); return 0;
     case kMsgBuildDone: onBuildDone(s, lParam); return 0;

@@ -129,9 +129,9 @@ HBITMAP thumbnailOf(HBITMAP fitted) {
     return square.release();
 }
 
-void makeThumbnails(HWND window, std::vector<std::wstring> paths) {
+void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_ptr<PreparedPictureCache> cache) {
     for (const std::wstring& path : paths) {
-        HBITMAP picture = loadPictureFile(path, kPlayerPictureBox);
+        HBITMAP picture = loadPictureFile(path, kPlayerPictureBox, cache.get());
         ThumbnailResult* result = new ThumbnailResult{path, thumbnailOf(picture)};
         if (!PostMessageW(window, kMsgThumbnail, 0, reinterpret_cast<LPARAM>(result))) {
             if (result->bitmap) DeleteObject(result->bitmap);
@@ -372,10 +372,10 @@ void setBusy(StudioState* s, bool busy) {
 
 }  // namespace
 
-HBITMAP loadPictureFile(const std::wstring& path, int box) {
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (path.empty() || !readWholeFile(narrow(path), kMaxPictureFileSize, &bytes, &why)) return nullptr;
+namespace {
+
+// Bytes the player reads (JPEG, GIF, PNG) fitted as the player fits them, or null.
+HBITMAP playerBitmap(const std::vector<uint8_t>& bytes, int box) {
     switch (pictureFormat(bytes.data(), bytes.size())) {
     case PictureFormat::Jpeg:
     case PictureFormat::Gif: return fitBitmap(loadPicture(bytes.data(), bytes.size()), box, box);
@@ -392,6 +392,27 @@ HBITMAP loadPictureFile(const std::wstring& path, int box) {
     }
     default: return nullptr;
     }
+}
+
+}  // namespace
+
+HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache* cache) {
+    if (path.empty()) return nullptr;
+    const std::string name = narrow(path);
+    FileStamp stamp;
+    const bool stamped = fileStamp(name, &stamp);  // before reading, as the cache wants
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readWholeFile(name, kMaxPictureFileSize, &bytes, &why)) return nullptr;
+    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) return playerBitmap(bytes, box);
+    // A picture the player cannot read (BMP, TIFF ...) is converted by the
+    // build: what shows is what the build makes of it.
+    PreparedPicture prepared;
+    if (!(cache && stamped && cache->find(name, stamp, kPlayerPictureBox, &prepared))) {
+        if (!preparePicture(bytes.data(), bytes.size(), kPlayerPictureBox, &prepared, &why)) return nullptr;
+        if (cache && stamped) cache->store(name, stamp, kPlayerPictureBox, prepared);
+    }
+    return playerBitmap(prepared.bytes, box);
 }
 
 void startFileCheck(StudioState* s) {
@@ -412,19 +433,33 @@ void startThumbnails(StudioState* s) {
     std::vector<std::wstring> wanted;
     for (int q = 1; q <= questionCount(s->doc); ++q) {
         std::wstring path = resolvedFile(s, fieldValue(s->doc, q, DocField::Picture));
-        if (path.empty() || s->thumbnailIndex.count(path)) continue;
-        s->thumbnailIndex[path] = -1;  // on its way
-        wanted.push_back(path);
+        if (path.empty()) continue;
+        FileStamp stamp;
+        const bool present = fileStamp(narrow(path), &stamp);
+        auto known = s->thumbnailIndex.find(path);
+        if (known != s->thumbnailIndex.end() && known->second.present == present &&
+            (!present || known->second.stamp == stamp)) {
+            continue;  // made, or on its way, from the file as it is
+        }
+        StudioState::Thumbnail& t = s->thumbnailIndex[path];
+        t.present = present;
+        t.stamp = stamp;
+        if (std::find(wanted.begin(), wanted.end(), path) == wanted.end()) wanted.push_back(path);
     }
-    if (!wanted.empty()) std::thread(makeThumbnails, s->window, wanted).detach();
+    if (!wanted.empty()) std::thread(makeThumbnails, s->window, wanted, s->preparedPictures).detach();
 }
 
 void onThumbnail(StudioState* s, LPARAM lParam) {
     std::unique_ptr<ThumbnailResult> result(reinterpret_cast<ThumbnailResult*>(lParam));
-    if (!result->bitmap) return;
-    int index = ImageList_Add(s->thumbnails, result->bitmap, nullptr);
-    DeleteObject(result->bitmap);
-    s->thumbnailIndex[result->path] = index;
+    StudioState::Thumbnail& t = s->thumbnailIndex[result->path];
+    if (!result->bitmap) {
+        t.index = -1;  // a picture that became unreadable shows none
+    } else if (t.index >= 0 && ImageList_Replace(s->thumbnails, t.index, result->bitmap, nullptr)) {
+        // the same place in the list, made from the file as it is now
+    } else {
+        t.index = ImageList_Add(s->thumbnails, result->bitmap, nullptr);
+    }
+    if (result->bitmap) DeleteObject(result->bitmap);
     InvalidateRect(GetDlgItem(s->window, kIdQuestionList), nullptr, FALSE);
 }
 
