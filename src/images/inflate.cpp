@@ -40,6 +40,7 @@ constexpr uint32_t kExceptional = 1u << 14;
 constexpr uint32_t kSubtable = 1u << 13;
 constexpr uint32_t kEndOfBlock = 1u << 12;
 constexpr uint32_t kWithDistance = 1u << 31;  // a length and a distance code
+constexpr unsigned kMaxJoinedLength = 32;
 
 constexpr unsigned kLitRootBits = 11;
 constexpr unsigned kDistRootBits = 8;
@@ -271,7 +272,8 @@ void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const
 // fit in the root bits. Only the slots of length codes are visited. A final
 // length entry is (length << 16) | (bits << 8) | bits, so the joined entry is
 // that plus what the distance code adds: worked out once for each number of
-// length bits, then one addition per slot.
+// length bits, then one addition per slot. Lengths above kMaxJoinedLength
+// stay alone: the fast loop copies a joined match with two 16-byte moves.
 void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
                    const uint16_t* rootCodes, const uint32_t* dist, const uint8_t* distSymbols) {
     unsigned minDist = 16;
@@ -296,7 +298,7 @@ void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsign
             const unsigned len = lens[sym];
             if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) != used) continue;
             for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len)
-                lit[j] += add[(j >> used) & (slots - 1)];
+                lit[j] += (lit[j] >> 16) <= kMaxJoinedLength ? add[(j >> used) & (slots - 1)] : 0;
         }
     }
 }
@@ -431,8 +433,10 @@ inline unsigned entryValue(uint32_t entry, uint64_t saved) {
 // Match copy for the fast loop, which keeps enough room after the output for
 // whole words past the end of the match (later output overwrites them).
 
-// Matches closer than 16 bytes, off the common path.
-void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end, unsigned distance) {
+// Matches closer than 16 bytes, off the common path. Inlined: a call in the
+// fast loop makes the compiler shuffle and spill the loop's registers.
+__attribute__((always_inline)) inline void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end,
+                                                         unsigned distance) {
     if (distance >= 8) {
         store64(dst, load64(src));
         store64(dst + 8, load64(src + 8));
@@ -554,21 +558,23 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
                 // branch on which it is: that test is a coin toss on data
                 // where literals and matches alternate. A literal is "copied"
                 // like a match, from the tables (readable, never written),
-                // with its bytes put into the first word.
+                // with its bytes put into the first word. Joined matches are
+                // at most 32 bytes long: two 16-byte moves copy them.
                 const uint64_t saved = bitbuf;
                 CONSUME(entry);
                 const bool isMatch = !(entry & kLiteral);
                 const unsigned length = isMatch ? (entry >> 16) & 0x1ff : (entry >> 8) & 0xf;
-                unsigned distance =
-                    kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
+                // The bits just consumed: those of saved not in bitbuf.
+                unsigned distance = kDistBase[entry >> 25] +
+                                    unsigned((saved ^ (bitbuf << uint8_t(entry))) >> ((entry >> 8) & 0xf));
                 distance = isMatch ? distance : 0;
                 const uint64_t literals = entry >> 16;
                 entry = lit[bitbuf & kLitMask];
                 REFILL_FAST(bitbuf, bitsleft, in);
                 const uintptr_t from = uintptr_t(out) - distance;
                 if (from < uintptr_t(outStart)) goto tooFar;
-                if (__builtin_expect(length > 32 || distance - 1 < 15, 0)) {
-                    copyMatchFast(out, reinterpret_cast<const uint8_t*>(from), length, distance);
+                if (__builtin_expect(distance - 1 < 15, 0)) {
+                    copyMatchNear(out, reinterpret_cast<const uint8_t*>(from), out + length, distance);
                 } else {
                     const uint8_t* src =
                         isMatch ? reinterpret_cast<const uint8_t*>(from) : reinterpret_cast<const uint8_t*>(lit);
