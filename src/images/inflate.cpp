@@ -40,6 +40,7 @@ constexpr uint32_t kExceptional = 1u << 14;
 constexpr uint32_t kSubtable = 1u << 13;
 constexpr uint32_t kEndOfBlock = 1u << 12;
 constexpr uint32_t kWithDistance = 1u << 31;  // a length and a distance code
+constexpr unsigned kMaxJoinedLength = 32;
 
 constexpr unsigned kLitRootBits = 11;
 constexpr unsigned kDistRootBits = 8;
@@ -271,7 +272,8 @@ void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const
 // fit in the root bits. Only the slots of length codes are visited. A final
 // length entry is (length << 16) | (bits << 8) | bits, so the joined entry is
 // that plus what the distance code adds: worked out once for each number of
-// length bits, then one addition per slot.
+// length bits, then one addition per slot. Lengths above kMaxJoinedLength
+// stay alone: the fast loop copies a joined match with two 16-byte moves.
 void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
                    const uint16_t* rootCodes, const uint32_t* dist, const uint8_t* distSymbols) {
     unsigned minDist = 16;
@@ -296,7 +298,7 @@ void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsign
             const unsigned len = lens[sym];
             if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) != used) continue;
             for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len)
-                lit[j] += add[(j >> used) & (slots - 1)];
+                lit[j] += (lit[j] >> 16) <= kMaxJoinedLength ? add[(j >> used) & (slots - 1)] : 0;
         }
     }
 }
@@ -356,7 +358,6 @@ inline uint64_t load64(const uint8_t* p) {
 }
 
 inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
-inline void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
 inline void copy16(uint8_t* dst, const uint8_t* src) {
     uint64_t a = load64(src), b = load64(src + 8);
@@ -432,8 +433,10 @@ inline unsigned entryValue(uint32_t entry, uint64_t saved) {
 // Match copy for the fast loop, which keeps enough room after the output for
 // whole words past the end of the match (later output overwrites them).
 
-// Matches closer than 16 bytes, off the common path.
-void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end, unsigned distance) {
+// Matches closer than 16 bytes, off the common path. Inlined: a call in the
+// fast loop makes the compiler shuffle and spill the loop's registers.
+__attribute__((always_inline)) inline void copyMatchNear(uint8_t* dst, const uint8_t* src, const uint8_t* end,
+                                                         unsigned distance) {
     if (distance >= 8) {
         store64(dst, load64(src));
         store64(dst + 8, load64(src + 8));
@@ -494,15 +497,15 @@ inline void copyMatchFast(uint8_t* dst, const uint8_t* src, unsigned length, uns
     copyMatchNear(dst, src, dst + length, distance);
 }
 
-// Each iteration of the fast loop decodes literals and then a match, with at
-// most three word refills: it reads at most 7 * 3 bytes past `in` and moves it
-// at most 21, and writes below out + 8 + 258 + 32. The loop runs in stretches
+// Each iteration of the fast loop decodes one symbol (a literal entry or a
+// match), with at most three word refills: it reads at most 7 * 3 bytes past
+// `in` and moves it at most 21, and writes below out + 258 + 32. The loop runs in stretches
 // whose length these bounds allow, which leaves one counter to test instead of
 // two pointers.
 constexpr ptrdiff_t kInStep = 7 * 3;
 constexpr ptrdiff_t kInMargin = 8 + kInStep;       // the entry refill, then one iteration
 constexpr ptrdiff_t kOutSlack = 32;                // word overshoot past a match
-constexpr ptrdiff_t kOutStep = 8 + 258;            // four literal entries and the longest match
+constexpr ptrdiff_t kOutStep = 258;                // the longest match
 constexpr ptrdiff_t kOutMargin = kOutStep + kOutSlack;
 constexpr unsigned kMaxDistBits = 15 + 13;  // longest distance code with its extra bits
 constexpr uintptr_t kMaxDistance = 32768;
@@ -548,99 +551,88 @@ __attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTabl
         size_t steps = inSteps < outSteps ? inSteps : outSteps;
         if (steps == 0) break;
         do {
-            // Here at least 56 bits are buffered: enough for four root
-            // entries of literals and the lookup after them (55), or a length
-            // and a distance with their extra bits.
-            if (entry & kLiteral) {
-                // Up to four literal entries of one or two literals each:
-                // both bytes are stored, the count says how far the output
-                // moves. A match usually follows: decoding it in the same
-                // iteration spares a second test of the kind, whose outcome
-                // after a literal is poorly predicted.
+            // Here at least 56 bits are buffered: enough for a length and a
+            // distance with their extra bits, and the lookup after them.
+            if (__builtin_expect((entry & (kLiteral | kWithDistance)) != 0, 1)) {
+                // A literal entry or a whole match, on one path without a
+                // branch on which it is: that test is a coin toss on data
+                // where literals and matches alternate. A literal is "copied"
+                // like a match, from the tables (readable, never written),
+                // with its bytes put into the first word. Joined matches are
+                // at most 32 bytes long: two 16-byte moves copy them.
+                const uint64_t saved = bitbuf;
                 CONSUME(entry);
-                store16(out, uint16_t(entry >> 16));
-                out += (entry >> 8) & 0xf;
-                entry = lit[bitbuf & kLitMask];
-                if (!(entry & kLiteral)) {
-                    REFILL_FAST(bitbuf, bitsleft, in);
-                    goto notLiteral;
-                }
-                CONSUME(entry);
-                store16(out, uint16_t(entry >> 16));
-                out += (entry >> 8) & 0xf;
-                entry = lit[bitbuf & kLitMask];
-                if (!(entry & kLiteral)) {
-                    REFILL_FAST(bitbuf, bitsleft, in);
-                    goto notLiteral;
-                }
-                CONSUME(entry);
-                store16(out, uint16_t(entry >> 16));
-                out += (entry >> 8) & 0xf;
-                entry = lit[bitbuf & kLitMask];
-                if (!(entry & kLiteral)) {
-                    REFILL_FAST(bitbuf, bitsleft, in);
-                    goto notLiteral;
-                }
-                CONSUME(entry);
-                store16(out, uint16_t(entry >> 16));
-                out += (entry >> 8) & 0xf;
+                const bool isMatch = !(entry & kLiteral);
+                const unsigned length = isMatch ? (entry >> 16) & 0x1ff : (entry >> 8) & 0xf;
+                // The bits just consumed: those of saved not in bitbuf.
+                unsigned distance = kDistBase[entry >> 25] +
+                                    unsigned((saved ^ (bitbuf << uint8_t(entry))) >> ((entry >> 8) & 0xf));
+                distance = isMatch ? distance : 0;
+                const uint64_t literals = entry >> 16;
                 entry = lit[bitbuf & kLitMask];
                 REFILL_FAST(bitbuf, bitsleft, in);
-                if (entry & kLiteral) continue;
-            }
-        notLiteral:
-            unsigned length, distance;
-            if (entry & kWithDistance) {
-                // The whole match in one entry: one shift takes its bits.
-                const uint64_t saved = bitbuf;
-                CONSUME(entry);
-                length = (entry >> 16) & 0x1ff;
-                distance = kDistBase[entry >> 25] + unsigned(lowBits(saved, entry & 0xff) >> ((entry >> 8) & 0xf));
-            } else {
-                if (!(entry & kExceptional)) {
-                    CONSUME(entry);
-                    length = entry >> 16;  // extra bits already folded in
+                const uintptr_t from = uintptr_t(out) - distance;
+                if (from < uintptr_t(outStart)) goto tooFar;
+                if (__builtin_expect(distance - 1 < 15, 0)) {
+                    copyMatchNear(out, reinterpret_cast<const uint8_t*>(from), out + length, distance);
                 } else {
-                    if (entry & kSubtable) {
-                        CONSUME(entry);
-                        entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
-                        if (entry & kLiteral) {
-                            CONSUME(entry);
-                            *out++ = uint8_t(entry >> 16);
-                            entry = lit[bitbuf & kLitMask];
-                            REFILL_FAST(bitbuf, bitsleft, in);
-                            continue;
-                        }
-                    }
-                    // The end of block, no symbol, or a length with its extra bits to read.
-                    if (entry & kEndOfBlock) {
-                        CONSUME(entry);
-                        *endOfBlock = true;
-                        goto done;
-                    }
-                    if ((entry >> 16) == 0) goto badSymbol;
-                    const uint64_t saved = bitbuf;
+                    const uint8_t* src =
+                        isMatch ? reinterpret_cast<const uint8_t*>(from) : reinterpret_cast<const uint8_t*>(lit);
+                    uint64_t w0 = load64(src), w1 = load64(src + 8);
+                    w0 = isMatch ? w0 : literals;
+                    store64(out, w0);
+                    store64(out + 8, w1);
+                    copy16(out + 16, src + 16);
+                }
+                out += length;
+                continue;
+            }
+            // A length whose distance needs the distance table, a longer
+            // code, the end of the block, or no symbol.
+            unsigned length, distance;
+            if (!(entry & kExceptional)) {
+                CONSUME(entry);
+                length = entry >> 16;  // extra bits already folded in
+            } else {
+                if (entry & kSubtable) {
                     CONSUME(entry);
-                    length = entryValue(entry, saved);
-                }
-
-                // The next literal/length entry is looked up before the refill
-                // after the distance, off the critical path; that needs its root
-                // bits to be buffered already. Only long length codes make this
-                // refill necessary.
-                if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
-                entry = dist[bitbuf & kDistMask];
-                if (entry & kExceptional) {
-                    if (entry & kSubtable) {
+                    entry = lit[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                    if (entry & kLiteral) {
                         CONSUME(entry);
-                        entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                        *out++ = uint8_t(entry >> 16);
+                        entry = lit[bitbuf & kLitMask];
+                        REFILL_FAST(bitbuf, bitsleft, in);
+                        continue;
                     }
-                    if (entry & kExceptional) goto badSymbol;
                 }
+                // The end of block, no symbol, or a length with its extra bits to read.
+                if (entry & kEndOfBlock) {
+                    CONSUME(entry);
+                    *endOfBlock = true;
+                    goto done;
+                }
+                if ((entry >> 16) == 0) goto badSymbol;
                 const uint64_t saved = bitbuf;
                 CONSUME(entry);
-                distance = entryValue(entry, saved);
+                length = entryValue(entry, saved);
             }
+
+            // The next literal/length entry is looked up before the refill
+            // after the distance, off the critical path; that needs its root
+            // bits to be buffered already. Only long length codes make this
+            // refill necessary.
+            if (uint8_t(bitsleft) < kMaxDistBits + kLitRootBits) REFILL_FAST(bitbuf, bitsleft, in);
+            entry = dist[bitbuf & kDistMask];
+            if (entry & kExceptional) {
+                if (entry & kSubtable) {
+                    CONSUME(entry);
+                    entry = dist[(entry >> 16) + lowBits(bitbuf, (entry >> 8) & 0xf)];
+                }
+                if (entry & kExceptional) goto badSymbol;
+            }
+            const uint64_t saved = bitbuf;
+            CONSUME(entry);
+            distance = entryValue(entry, saved);
             entry = lit[bitbuf & kLitMask];
             REFILL_FAST(bitbuf, bitsleft, in);
             // No wrap-around: the output starts above the farthest distance
