@@ -407,10 +407,11 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
     if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) return playerBitmap(bytes, box);
     // A picture the player cannot read (BMP, TIFF ...) is converted by the
     // build: what shows is what the build makes of it.
+    // The cache is only read: what goes in has passed every check of the build.
     PreparedPicture prepared;
-    if (!(cache && stamped && cache->find(name, stamp, kPlayerPictureBox, &prepared))) {
-        if (!preparePicture(bytes.data(), bytes.size(), kPlayerPictureBox, &prepared, &why)) return nullptr;
-        if (cache && stamped) cache->store(name, stamp, kPlayerPictureBox, prepared);
+    if (!(cache && stamped && cache->find(name, stamp, kPlayerPictureBox, &prepared)) &&
+        !preparePicture(bytes.data(), bytes.size(), kPlayerPictureBox, &prepared, &why)) {
+        return nullptr;
     }
     return playerBitmap(prepared.bytes, box);
 }
