@@ -529,7 +529,9 @@ constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 
 // Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
 // the block ended, Ok with it clear when a margin ran out, or an error.
-__attribute__((noinline)) InflateStatus decodeFast(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
+// Compiled twice (below): for any x86-64 and with BMI2.
+__attribute__((always_inline)) inline InflateStatus decodeFastBody(Inflater& s, const DecodeTables* tables,
+                                                                   bool* endOfBlock) {
     const uint32_t* const lit = tables->lit;
     const uint32_t* const dist = tables->dist;
     uint64_t bitbuf = s.bitbuf;
@@ -656,6 +658,29 @@ done:
     s.out = out;
     return status;
 }
+
+__attribute__((noinline)) InflateStatus decodeFastPortable(Inflater& s, const DecodeTables* tables,
+                                                          bool* endOfBlock) {
+    return decodeFastBody(s, tables, endOfBlock);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// BMI2 shifts take their count from any register and leave the flags alone,
+// which saves a move into CL for each of the loop's variable shifts.
+__attribute__((noinline, target("bmi2"))) InflateStatus decodeFastBmi2(Inflater& s, const DecodeTables* tables,
+                                                                      bool* endOfBlock) {
+    return decodeFastBody(s, tables, endOfBlock);
+}
+
+InflateStatus decodeFast(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
+    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    return bmi2 ? decodeFastBmi2(s, tables, endOfBlock) : decodeFastPortable(s, tables, endOfBlock);
+}
+#else
+InflateStatus decodeFast(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
+    return decodeFastPortable(s, tables, endOfBlock);
+}
+#endif
 
 // Decodes one symbol with every bound checked, for the stretches near the end
 // of a segment or of the output.
