@@ -11,7 +11,8 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Decode table entries, 32 bits:
+// Decode table entries, 32 bits (literal/length entries are 64 bits, this in
+// their lower half; the upper half is for the fast loop, see addFastFields):
 //   bits 0-7    bits to consume: code length plus extra bits (a subtable link: the root bits)
 //   bits 8-11   code length alone, where the extra bits start (a link: the subtable's index bits;
 //               literals: how many, 1 or 2)
@@ -103,7 +104,8 @@ enum class CodeKind { Precode, Litlen, Distance };
 // lens[0..count): a root table indexed by the next rootBits input bits and,
 // behind it, one level of subtables for longer codes. Returns false for a set
 // of lengths that makes no usable code (see inflate_notes.md).
-constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits, const uint8_t* lens,
+template <typename Entry>
+constexpr bool buildTable(Entry* table, unsigned capacity, unsigned rootBits, const uint8_t* lens,
                           unsigned count, const uint32_t* symbolEntries, CodeKind kind,
                           uint16_t* rootCodes = nullptr, uint8_t* rootSymbols = nullptr) {
     unsigned lenCount[16] = {};
@@ -243,14 +245,14 @@ constexpr bool buildTable(uint32_t* table, unsigned capacity, unsigned rootBits,
 // pairing adds to each slot of its room is worked out once from a copy of the
 // table's start taken before any pairing; each slot then takes one addition. No
 // branches on the data: the outcomes would be mispredicted.
-void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const uint16_t* literalCodes) {
+void pairLiterals(uint64_t* table, unsigned rootBits, const uint8_t* lens, const uint16_t* literalCodes) {
     unsigned minLen = 16;
     for (unsigned s = 0; s < 256; ++s)
         if (lens[s] != 0 && lens[s] < minLen) minLen = lens[s];
     if (2 * minLen > rootBits) return;
     const unsigned span = 1u << (rootBits - minLen);
     uint32_t single[1u << (kLitRootBits - 1)], second[1u << (kLitRootBits - 1)];
-    std::memcpy(single, table, span * sizeof *single);
+    for (unsigned m = 0; m < span; ++m) single[m] = uint32_t(table[m]);
     for (unsigned len1 = minLen; len1 + minLen <= rootBits; ++len1) {
         const unsigned room = rootBits - len1;
         for (unsigned m = 0; m < (1u << room); ++m) {
@@ -274,7 +276,7 @@ void pairLiterals(uint32_t* table, unsigned rootBits, const uint8_t* lens, const
 // that plus what the distance code adds: worked out once for each number of
 // length bits, then one addition per slot. Lengths above kMaxJoinedLength
 // stay alone: the fast loop copies a joined match with two 16-byte moves.
-void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
+void fuseDistances(uint64_t* lit, const uint8_t* lens, unsigned litCount, unsigned distCount,
                    const uint16_t* rootCodes, const uint32_t* dist, const uint8_t* distSymbols) {
     unsigned minDist = 16;
     for (unsigned d = 0; d < distCount; ++d)
@@ -303,10 +305,26 @@ void fuseDistances(uint32_t* lit, const uint8_t* lens, unsigned litCount, unsign
     }
 }
 
+// The fast loop's view of a root entry that is a literal entry or a joined
+// match, in the upper half of a 64-bit entry (the lower half as above; other
+// entries have none): bits 32-39 where the distance's extra bits start (for
+// literals the bits consumed, so the extra bits read as 0), bits 40-47 the
+// bytes output, bits 48-63 the distance base (0 for literals). A literal then
+// takes the match's path with distance 0 and no selects.
+constexpr void addFastFields(uint64_t* lit) {
+    for (unsigned i = 0; i < (1u << kLitRootBits); ++i) {
+        const uint32_t e = uint32_t(lit[i]);
+        const uint64_t literal = (e & 0xff) | (((e >> 8) & 0xf) << 8);
+        const uint64_t joined = ((e >> 8) & 0xf) | (((e >> 16) & 0x1ff) << 8) | (uint64_t(kDistBase[e >> 25]) << 16);
+        const uint64_t fast = (e & kLiteral) ? literal : (e & kWithDistance) ? joined : 0;
+        lit[i] = e | (fast << 32);
+    }
+}
+
 // A block's two decode tables, side by side: the fast loop reaches both from
 // one register.
 struct DecodeTables {
-    uint32_t lit[kLitTableSize];
+    uint64_t lit[kLitTableSize];
     uint32_t dist[kDistTableSize];
 };
 
@@ -318,6 +336,7 @@ constexpr DecodeTables makeFixedTables() {
     buildTable(t.lit, kLitTableSize, kLitRootBits, lens, kMaxLitSymbols, kSymbolEntries.lit, CodeKind::Litlen);
     buildTable(t.dist, kDistTableSize, kDistRootBits, lens + kMaxLitSymbols, kMaxDistSymbols, kSymbolEntries.dist,
                CodeKind::Distance);
+    addFastFields(t.lit);
     return t;
 }
 
@@ -532,7 +551,7 @@ constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 // Compiled twice (below): for any x86-64 and with BMI2.
 __attribute__((always_inline)) inline InflateStatus decodeFastBody(Inflater& s, const DecodeTables* tables,
                                                                    bool* endOfBlock) {
-    const uint32_t* const lit = tables->lit;
+    const uint64_t* const lit = tables->lit;
     const uint32_t* const dist = tables->dist;
     uint64_t bitbuf = s.bitbuf;
     uint8_t bitsleft = uint8_t(s.bitsleft);
@@ -545,7 +564,7 @@ __attribute__((always_inline)) inline InflateStatus decodeFastBody(Inflater& s, 
     *endOfBlock = false;
 
     REFILL_FAST(bitbuf, bitsleft, in);
-    uint32_t entry = lit[bitbuf & kLitMask];
+    uint64_t entry = lit[bitbuf & kLitMask];
     for (;;) {
         // How many iterations surely fit: at least one on entry (the margins).
         const size_t inSteps = size_t(inEnd - in - 1) / kInStep;
@@ -565,11 +584,10 @@ __attribute__((always_inline)) inline InflateStatus decodeFastBody(Inflater& s, 
                 const uint64_t saved = bitbuf;
                 CONSUME(entry);
                 const bool isMatch = !(entry & kLiteral);
-                const unsigned length = isMatch ? (entry >> 16) & 0x1ff : (entry >> 8) & 0xf;
+                const unsigned length = uint8_t(entry >> 40);
                 // The bits just consumed: those of saved not in bitbuf.
-                unsigned distance = kDistBase[entry >> 25] +
-                                    unsigned((saved ^ (bitbuf << uint8_t(entry))) >> ((entry >> 8) & 0xf));
-                distance = isMatch ? distance : 0;
+                const unsigned distance =
+                    unsigned(entry >> 48) + unsigned((saved ^ (bitbuf << uint8_t(entry))) >> ((entry >> 32) & 63));
                 const uint64_t literals = entry >> 16;
                 entry = lit[bitbuf & kLitMask];
                 REFILL_FAST(bitbuf, bitsleft, in);
@@ -685,13 +703,13 @@ InflateStatus decodeFast(Inflater& s, const DecodeTables* tables, bool* endOfBlo
 // Decodes one symbol with every bound checked, for the stretches near the end
 // of a segment or of the output.
 InflateStatus decodeSlow(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
-    const uint32_t* const lit = tables->lit;
+    const uint64_t* const lit = tables->lit;
     const uint32_t* const dist = tables->dist;
     INFLATE_CHECK(refill(s), InflateStatus::InputEnded);
-    uint32_t entry = lit[s.bitbuf & kLitMask];
+    uint32_t entry = uint32_t(lit[s.bitbuf & kLitMask]);
     if ((entry & (kExceptional | kSubtable)) == (kExceptional | kSubtable)) {
         takeBits(s, entry & 0xff);
-        entry = lit[(entry >> 16) + lowBits(s.bitbuf, (entry >> 8) & 0xf)];
+        entry = uint32_t(lit[(entry >> 16) + lowBits(s.bitbuf, (entry >> 8) & 0xf)]);
     }
     // Each symbol's bits are taken before it is checked, so that an error in
     // bits fed past the end reads as the end of the input.
@@ -840,6 +858,7 @@ InflateStatus readDynamicTables(Inflater& s) {
                   InflateStatus::BadCodeLengths);
     fuseDistances(s.tables.lit, s.lens, litCount, distCount, rootCodes, s.tables.dist, distSymbols);
     pairLiterals(s.tables.lit, kLitRootBits, s.lens, rootCodes);
+    addFastFields(s.tables.lit);
     return InflateStatus::Ok;
 }
 
