@@ -12,7 +12,7 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Decode table entries, 32 bits (literal/length entries are 64 bits, this in
-// their lower half; the upper half is for the fast loop, see addFastFields):
+// their lower half; the upper half is for the fast loop, see DecodeTables):
 //   bits 0-7    bits to consume: code length plus extra bits (a subtable link: the root bits)
 //   bits 8-11   code length alone, where the extra bits start (a link: the subtable's index bits;
 //               literals: how many, 1 or 2)
@@ -104,6 +104,16 @@ enum class CodeKind { Precode, Litlen, Distance };
 // lens[0..count): a root table indexed by the next rootBits input bits and,
 // behind it, one level of subtables for longer codes. Returns false for a set
 // of lengths that makes no usable code (see inflate_notes.md).
+// The fast loop's fields of a root literal entry (see DecodeTables): its bits
+// and its count are where the extra bits start and what is output.
+template <typename Entry>
+constexpr Entry withFastFields(uint32_t entry) {
+    if constexpr (sizeof(Entry) == 8)
+        return (entry & kLiteral) ? entry | (uint64_t(entry & 0xfff) << 32) : entry;
+    else
+        return entry;
+}
+
 template <typename Entry>
 constexpr bool buildTable(Entry* table, unsigned capacity, unsigned rootBits, const uint8_t* lens,
                           unsigned count, const uint32_t* symbolEntries, CodeKind kind,
@@ -194,7 +204,7 @@ constexpr bool buildTable(Entry* table, unsigned capacity, unsigned rootBits, co
             }
             if (rootCodes) rootCodes[sym] = uint16_t(code);
             if (rootSymbols) rootSymbols[code] = uint8_t(sym);
-            table[code] = entry;
+            table[code] = withFastFields<Entry>(entry);
             code = nextCode(code, len);
         }
     }
@@ -251,7 +261,8 @@ void pairLiterals(uint64_t* table, unsigned rootBits, const uint8_t* lens, const
         if (lens[s] != 0 && lens[s] < minLen) minLen = lens[s];
     if (2 * minLen > rootBits) return;
     const unsigned span = 1u << (rootBits - minLen);
-    uint32_t single[1u << (kLitRootBits - 1)], second[1u << (kLitRootBits - 1)];
+    uint32_t single[1u << (kLitRootBits - 1)];
+    uint64_t second[1u << (kLitRootBits - 1)];
     for (unsigned m = 0; m < span; ++m) single[m] = uint32_t(table[m]);
     for (unsigned len1 = minLen; len1 + minLen <= rootBits; ++len1) {
         const unsigned room = rootBits - len1;
@@ -259,12 +270,13 @@ void pairLiterals(uint64_t* table, unsigned rootBits, const uint8_t* lens, const
             const uint32_t e = single[m];
             const unsigned len2 = e & 0xff;
             const bool fits = (e & kLiteral) != 0 && len2 <= room;
-            second[m] = fits ? (1u << 8) + ((e & 0x00ff0000) << 8) + len2 : 0;
+            const uint32_t low = (1u << 8) + len2;
+            second[m] = fits ? low + ((e & 0x00ff0000) << 8) + (uint64_t(low) << 32) : 0;
         }
         for (unsigned s = 0; s < 256; ++s) {
             if (lens[s] != len1) continue;
             const unsigned code = literalCodes[s];
-            const uint32_t alone = kLiteral | (s << 16) | (1u << 8) | len1;
+            const uint64_t alone = withFastFields<uint64_t>(kLiteral | (s << 16) | (1u << 8) | len1);
             for (unsigned m = 0; m < (1u << room); ++m) table[code | (m << len1)] = alone + second[m];
         }
     }
@@ -282,7 +294,7 @@ void fuseDistances(uint64_t* lit, const uint8_t* lens, unsigned litCount, unsign
     for (unsigned d = 0; d < distCount; ++d)
         if (lens[litCount + d] != 0 && lens[litCount + d] < minDist) minDist = lens[litCount + d];
     if (minDist > kLitRootBits) return;
-    uint32_t add[1u << kDistRootBits];
+    uint64_t add[1u << kDistRootBits];
     for (unsigned used = 1; used + minDist <= kLitRootBits; ++used) {
         const unsigned room = kLitRootBits - used;
         const unsigned slots = room < kDistRootBits ? 1u << room : 1u << kDistRootBits;
@@ -294,13 +306,16 @@ void fuseDistances(uint64_t* lit, const uint8_t* lens, unsigned litCount, unsign
             const uint32_t d = dist[at];
             const unsigned dLen = (d >> 8) & 0xf;
             const bool fits = !(d & kExceptional) && dLen <= room;
-            add[at] = fits ? kWithDistance | (uint32_t(distSymbols[at]) << 25) | (dLen << 8) | (d & 0xff) : 0;
+            const uint64_t fast = (uint64_t(used + dLen) << 32) | (uint64_t(d >> 16) << 48);
+            add[at] = fits ? (kWithDistance | (uint32_t(distSymbols[at]) << 25) | (dLen << 8) | (d & 0xff)) | fast : 0;
         }
         for (unsigned sym = 257; sym < litCount && sym < 286; ++sym) {
             const unsigned len = lens[sym];
             if (len == 0 || len + (kSymbolEntries.lit[sym] & 0xff) != used) continue;
-            for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len)
-                lit[j] += (lit[j] >> 16) <= kMaxJoinedLength ? add[(j >> used) & (slots - 1)] : 0;
+            for (unsigned j = rootCodes[sym]; j < (1u << kLitRootBits); j += 1u << len) {
+                const uint64_t length = lit[j] >> 16, a = add[(j >> used) & (slots - 1)];
+                lit[j] += length <= kMaxJoinedLength && a != 0 ? a + (length << 40) : 0;
+            }
         }
     }
 }
@@ -310,17 +325,8 @@ void fuseDistances(uint64_t* lit, const uint8_t* lens, unsigned litCount, unsign
 // entries have none): bits 32-39 where the distance's extra bits start (for
 // literals the bits consumed, so the extra bits read as 0), bits 40-47 the
 // bytes output, bits 48-63 the distance base (0 for literals). A literal then
-// takes the match's path with distance 0 and no selects.
-constexpr void addFastFields(uint64_t* lit) {
-    for (unsigned i = 0; i < (1u << kLitRootBits); ++i) {
-        const uint32_t e = uint32_t(lit[i]);
-        const uint64_t literal = (e & 0xff) | (((e >> 8) & 0xf) << 8);
-        const uint64_t joined = ((e >> 8) & 0xf) | (((e >> 16) & 0x1ff) << 8) | (uint64_t(kDistBase[e >> 25]) << 16);
-        const uint64_t fast = (e & kLiteral) ? literal : (e & kWithDistance) ? joined : 0;
-        lit[i] = e | (fast << 32);
-    }
-}
-
+// takes the match's path with distance 0 and no selects. The table builders
+// set them as they write the entries.
 // A block's two decode tables, side by side: the fast loop reaches both from
 // one register.
 struct DecodeTables {
@@ -336,7 +342,6 @@ constexpr DecodeTables makeFixedTables() {
     buildTable(t.lit, kLitTableSize, kLitRootBits, lens, kMaxLitSymbols, kSymbolEntries.lit, CodeKind::Litlen);
     buildTable(t.dist, kDistTableSize, kDistRootBits, lens + kMaxLitSymbols, kMaxDistSymbols, kSymbolEntries.dist,
                CodeKind::Distance);
-    addFastFields(t.lit);
     return t;
 }
 
@@ -858,7 +863,6 @@ InflateStatus readDynamicTables(Inflater& s) {
                   InflateStatus::BadCodeLengths);
     fuseDistances(s.tables.lit, s.lens, litCount, distCount, rootCodes, s.tables.dist, distSymbols);
     pairLiterals(s.tables.lit, kLitRootBits, s.lens, rootCodes);
-    addFastFields(s.tables.lit);
     return InflateStatus::Ok;
 }
 
