@@ -554,6 +554,7 @@ constexpr uint64_t kDistMask = (1u << kDistRootBits) - 1;
 // Decodes symbols while both margins hold. Returns Ok with *endOfBlock set when
 // the block ended, Ok with it clear when a margin ran out, or an error.
 // Compiled twice (below): for any x86-64 and with BMI2.
+template <bool kBmi2>
 __attribute__((always_inline)) inline InflateStatus decodeFastBody(Inflater& s, const DecodeTables* tables,
                                                                    bool* endOfBlock) {
     const uint64_t* const lit = tables->lit;
@@ -590,9 +591,11 @@ __attribute__((always_inline)) inline InflateStatus decodeFastBody(Inflater& s, 
                 CONSUME(entry);
                 const bool isMatch = !(entry & kLiteral);
                 const unsigned length = uint8_t(entry >> 40);
-                // The bits just consumed: those of saved not in bitbuf.
-                const unsigned distance =
-                    unsigned(entry >> 48) + unsigned((saved ^ (bitbuf << uint8_t(entry))) >> ((entry >> 32) & 63));
+                // The bits just consumed: those of saved not in bitbuf (one
+                // BZHI, or without it a shift and an exclusive or).
+                const uint64_t consumed =
+                    kBmi2 ? lowBits(saved, uint8_t(entry)) : saved ^ (bitbuf << uint8_t(entry));
+                const unsigned distance = unsigned(entry >> 48) + unsigned(consumed >> ((entry >> 32) & 63));
                 const uint64_t literals = entry >> 16;
                 entry = lit[bitbuf & kLitMask];
                 REFILL_FAST(bitbuf, bitsleft, in);
@@ -684,7 +687,7 @@ done:
 
 __attribute__((noinline)) InflateStatus decodeFastPortable(Inflater& s, const DecodeTables* tables,
                                                           bool* endOfBlock) {
-    return decodeFastBody(s, tables, endOfBlock);
+    return decodeFastBody<false>(s, tables, endOfBlock);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -692,7 +695,7 @@ __attribute__((noinline)) InflateStatus decodeFastPortable(Inflater& s, const De
 // which saves a move into CL for each of the loop's variable shifts.
 __attribute__((noinline, target("bmi2"))) InflateStatus decodeFastBmi2(Inflater& s, const DecodeTables* tables,
                                                                       bool* endOfBlock) {
-    return decodeFastBody(s, tables, endOfBlock);
+    return decodeFastBody<true>(s, tables, endOfBlock);
 }
 
 InflateStatus decodeFast(Inflater& s, const DecodeTables* tables, bool* endOfBlock) {
