@@ -16,8 +16,6 @@ std::string nativeName(std::string path) {
     return path;
 }
 
-Wording quoted(const std::string& path) { return {"\"" + path + "\"", "« " + path + " »"}; }
-
 Wording reason(int code) {
     switch (code) {
     case ENOENT: return {std::strerror(code), "ce fichier ou ce dossier n'existe pas"};

@@ -19,8 +19,6 @@ Wording reason(DWORD code) {
     }
 }
 
-Wording quoted(const std::string& path) { return {"\"" + path + "\"", "« " + path + " »"}; }
-
 }  // namespace
 
 bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, Wording* error) {

@@ -32,8 +32,6 @@ Wording mediaName(MediaFormat format) {
     }
 }
 
-Wording quoted(const std::string& name) { return {"\"" + name + "\"", "« " + name + " »"}; }
-
 // Text, judged by the first bytes: no NUL, nothing below a space but tabs and
 // line ends.
 bool looksLikeText(const std::vector<uint8_t>& bytes) {

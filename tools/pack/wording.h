@@ -13,6 +13,9 @@ struct Wording {
 // Names, numbers and file names read the same in both.
 inline Wording sameInBoth(const std::string& text) { return {text, text}; }
 
+// A name in quotes: "name" in English, « name » in French.
+inline Wording quoted(const std::string& name) { return {"\"" + name + "\"", "« " + name + " »"}; }
+
 inline Wording operator+(Wording a, const Wording& b) {
     a.en += b.en;
     a.fr += b.fr;

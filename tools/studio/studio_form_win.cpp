@@ -198,7 +198,7 @@ void documentChanged(StudioState* s, bool onlySelectedRow) {
 
 void filesMayHaveChanged(StudioState* s) {
     startFileCheck(s);
-    startThumbnails(s);
+    startThumbnails(s, true);
     showPreview(s);
 }
 

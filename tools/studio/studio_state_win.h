@@ -109,7 +109,9 @@ bool showNewMenu(StudioState* s);
 // studio_work_win.cpp: checks, thumbnails and builds off the UI thread.
 void startFileCheck(StudioState* s);
 void onCheckDone(StudioState* s, LPARAM result);
-void startThumbnails(StudioState* s);
+// Thumbnails for the pictures that have none; with `lookAgain`, also for those
+// whose file changed since theirs was made (a look at each file).
+void startThumbnails(StudioState* s, bool lookAgain = false);
 void onThumbnail(StudioState* s, LPARAM result);
 void startBuild(StudioState* s, bool tryOut);
 void onBuildDone(StudioState* s, LPARAM result);

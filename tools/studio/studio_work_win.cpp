@@ -429,15 +429,16 @@ void onCheckDone(StudioState* s, LPARAM lParam) {
     refreshProblems(s);
 }
 
-void startThumbnails(StudioState* s) {
+void startThumbnails(StudioState* s, bool lookAgain) {
     if (s->doc.source.kind != QuizKind::Image) return;
     std::vector<std::wstring> wanted;
     for (int q = 1; q <= questionCount(s->doc); ++q) {
         std::wstring path = resolvedFile(s, fieldValue(s->doc, q, DocField::Picture));
         if (path.empty()) continue;
+        auto known = s->thumbnailIndex.find(path);
+        if (known != s->thumbnailIndex.end() && !lookAgain) continue;  // made, or on its way
         FileStamp stamp;
         const bool present = fileStamp(narrow(path), &stamp);
-        auto known = s->thumbnailIndex.find(path);
         if (known != s->thumbnailIndex.end() && known->second.present == present &&
             (!present || known->second.stamp == stamp)) {
             continue;  // made, or on its way, from the file as it is
