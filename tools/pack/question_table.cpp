@@ -48,6 +48,15 @@ DocField leadingField(QuizKind kind) {
     }
 }
 
+// The fields in the order a question of `kind` gives them: its own first.
+std::vector<DocField> fieldsInOrder(QuizKind kind) {
+    std::vector<DocField> order{leadingField(kind)};
+    for (DocField f : kTableFields) {
+        if (f != order[0]) order.push_back(f);
+    }
+    return order;
+}
+
 // A field line under the column's own name, so that a second answer stays the
 // second even in a row without a first.
 std::string fieldLineText(DocField f, const std::string& value) {
@@ -176,10 +185,8 @@ TableColumns guessTableColumns(const Table& table, QuizKind kind) {
         }
     }
     // A quiz of pictures or media shows no question text: its file comes first instead.
-    std::vector<DocField> order{leadingField(kind)};
-    for (DocField f : kTableFields) {
-        if (f != order[0] && !(f == DocField::Prompt && kind != QuizKind::Text)) order.push_back(f);
-    }
+    std::vector<DocField> order = fieldsInOrder(kind);
+    if (kind != QuizKind::Text) order.erase(std::find(order.begin(), order.end(), DocField::Prompt));
     size_t next = 0;
     for (ColumnRole& r : columns.roles) {
         if (next < order.size()) r = {true, order[next++]};
@@ -192,6 +199,7 @@ void importTable(QuizDocument* doc, const Table& table, const TableColumns& colu
     *result = ImportResult();
     const std::vector<DocLine> header(doc->lines.begin(), doc->lines.begin() + static_cast<long>(headerLineCount(*doc)));
     const int room = kMaxQuestions - (mode == ImportMode::Add ? questionCount(*doc) : 0);
+    const std::vector<DocField> fieldOrder = fieldsInOrder(doc->source.kind);
     std::vector<RowBlock> taken;
     int beyondFirst = 0, beyondLast = 0;
     for (size_t i = columns.header ? 1 : 0; i < table.rows.size(); ++i) {
@@ -201,7 +209,7 @@ void importTable(QuizDocument* doc, const Table& table, const TableColumns& colu
         Wording why;
         bool refused = false;
         // The fields in the order the document writes them, whatever the columns' order.
-        for (DocField f : kTableFields) {
+        for (DocField f : fieldOrder) {
             for (size_t c = 0; c < row.cells.size() && c < columns.roles.size() && !refused; ++c) {
                 const ColumnRole& role = columns.roles[c];
                 const std::string value = oneLine(row.cells[c]);

@@ -37,6 +37,10 @@ bool tableFieldNamed(const std::string& cell, DocField* field);
 // the order a quiz of `kind` lists them (its picture or medium first).
 TableColumns guessTableColumns(const Table& table, QuizKind kind);
 
+// The rows the tools keep of a table: enough for refused rows not to crowd out
+// those a quiz can take; after them rows are only counted.
+constexpr size_t kMaxImportedTableRows = 10000;
+
 enum class ImportMode { Add, Replace };
 
 struct ImportProblem {
