@@ -120,6 +120,12 @@ bool rowError(const std::vector<DocLine>& header, const std::string& fileName, c
     QuizSource source;
     std::vector<SourceMessage> errors, warnings;
     parseQuizSource(fileName, text, &source, &errors, &warnings);
+    // An explanation alone would read as the quiz's own, before any question.
+    if (source.questions.size() != 1 || source.questions[0].line != firstLine) {
+        *why = {"gives no question: it needs a question, a picture or a sound, and an answer",
+                "ne donne aucune question : il y faut une question, une image ou un son, et une réponse"};
+        return true;
+    }
     for (const SourceMessage& m : errors) {
         if (m.line < firstLine) continue;
         const std::string field = m.field.empty() ? "" : m.field + ": ";

@@ -167,6 +167,11 @@ TEST(QuestionTable, ReplacingKeepsTheHeaderAndAnEmptyImportChangesNothing) {
     importTable(&doc, table("x;y\n"), guessTableColumns(table("x;y"), QuizKind::Text), {}, nullptr,
                 ImportMode::Replace, &result);
     EXPECT_EQ(quizDocumentText(doc), "# en-tête\r\ntitre: T\r\n\r\nquestion: x\r\nréponse: y\r\n");
+    // An explanation alone would read as the quiz's own: no question, and the row is listed.
+    const Table alone = table("explication\nseule\n");
+    importTable(&doc, alone, guessTableColumns(alone, QuizKind::Text), {}, nullptr, ImportMode::Add, &result);
+    EXPECT_EQ(problemsOf(result), "2: gives no question: it needs a question, a picture or a sound, and an answer\n");
+    EXPECT_EQ(quizDocumentText(doc), "# en-tête\r\ntitre: T\r\n\r\nquestion: x\r\nréponse: y\r\n");
 }
 
 TEST(QuestionTable, ExportedQuestionsImportBackUnchanged) {
