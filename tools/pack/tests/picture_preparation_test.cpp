@@ -177,7 +177,11 @@ TEST(PreparePicture, RefusesWhatItCannotRead) {
     std::vector<uint8_t> cut = fileOf(pixelsOf(Look::Photo, 300, 300), 'p');
     cut.resize(cut.size() / 3);
     const Case cases[] = {
-        {"no picture", {'B', 'M', 1, 2, 3, 0, 0, 9}, "is not a picture this system can read"},
+        {"no picture", {'R', 'I', 'F', 'F', 1, 2, 3, 0, 0, 9}, "is not a picture this system can read"},
+        {"BMP header cut short", {'B', 'M', 1, 2, 3, 0, 0, 9}, "is a damaged BMP picture: its header"},
+        {"JPEG claiming 60000 x 60000",
+         {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xEA, 0x60, 0xEA, 0x60, 1, 1, 0x11, 0, 0xFF, 0xD9},
+         "is a JPEG picture of 60000 x 60000 pixels, more than the 50 million"},
         {"cut short", cut, "is a damaged PNG picture"},
         {"empty", {}, "is not a picture"},
     };
