@@ -770,7 +770,7 @@ TEST_F(Studio, APictureClaimingMillionsOfPixelsIsRefusedBeforeAnyDecoderSeesIt) 
     EXPECT_EQ(thumbnailPixels(0).size(), 0u);
     // The Studio is still there, with its document.
     type(kIdTitle, "Bombe 2");
-    EXPECT_EQ(studioDocument(window_)->source.title, "Bombe 2");
+    EXPECT_EQ(studioDocument(window_)->source.title.value, "Bombe 2");
 }
 
 TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
