@@ -138,6 +138,8 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
                     " millions de pixels permis pour une image"};
         return false;
     }
+    // A decoder that refuses a file whose header is sound finds it damaged further on.
+    if (decoded == DecodeStatus::NotAPicture && named) decoded = DecodeStatus::Damaged;
     switch (decoded) {
     case DecodeStatus::Ok: break;
     case DecodeStatus::NotAPicture:
