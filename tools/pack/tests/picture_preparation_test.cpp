@@ -122,7 +122,7 @@ TEST(PreparePicture, ScalesWhatIsLargerKeepsWhatIsNotAndChoosesTheFormatByConten
         {"transparency", Look::Transparent, 'p', 600, 600, 260, PictureAction::Scaled, PictureFormat::Png, 260, 260},
         {"small photo", Look::Photo, 'j', 200, 150, 260, PictureAction::Kept, PictureFormat::Jpeg, 200, 150},
         {"the box's size", Look::TwoColours, 'p', 260, 195, 260, PictureAction::Kept, PictureFormat::Png, 260, 195},
-        {"large photo, originals kept", Look::Photo, 'j', 1040, 780, 0, PictureAction::Kept, PictureFormat::Jpeg, 0, 0},
+        {"large photo, originals kept", Look::Photo, 'j', 1040, 780, 0, PictureAction::Kept, PictureFormat::Jpeg, 1040, 780},
         {"small BMP", Look::Photo, 'b', 120, 90, 260, PictureAction::Converted, PictureFormat::Jpeg, 120, 90},
         {"large BMP drawing", Look::TwoColours, 'b', 520, 520, 260, PictureAction::Scaled, PictureFormat::Png, 260, 260},
     };
@@ -141,7 +141,6 @@ TEST(PreparePicture, ScalesWhatIsLargerKeepsWhatIsNotAndChoosesTheFormatByConten
         }
         EXPECT_TRUE(p.size.width == c.wantW && p.size.height == c.wantH)
             << c.what << ": have " << p.size.width << "x" << p.size.height;
-        if (c.wantW == 0) continue;  // kept without decoding
         PicturePixels back;
         ASSERT_EQ(decodePicturePixels(p.bytes.data(), p.bytes.size(), &back), DecodeStatus::Ok) << c.what;
         EXPECT_TRUE(back.width == c.wantW && back.height == c.wantH) << c.what;
