@@ -712,6 +712,45 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     EXPECT_EQ(GetFileAttributesW(nextSavePath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A file the reader could not take as text (UTF-16, a picture under a quiz's
+// name) is shown with the reason and never written over, nor saved elsewhere.
+TEST_F(Studio, ASourceNotReadAsTextIsShownReadOnlyAndStaysByteForByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"utf16.quiz", std::string("\xFF\xFEt\0i\0t\0r\0e\0:\0 \0A\0\r\0\n\0", 22), "UTF-16"},
+        {"image.quiz", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\ntitre: X\nquestion: q\n", 39), "octets nuls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = work_ + "\\" + c.name;
+        writeBytes(source, c.bytes);
+        open(source);
+        EXPECT_NE(text(kIdStatus).find("lecture seule"), std::string::npos) << text(kIdStatus);
+        EXPECT_NE(text(kIdStatus).find(c.reason), std::string::npos) << text(kIdStatus);
+        EXPECT_TRUE(GetWindowLongW(item(kIdTitle), GWL_STYLE) & ES_READONLY);
+        type(kIdTitle, "Test");
+        EXPECT_FALSE(studioModified(window_));
+        EXPECT_EQ(text(kIdTitle), "") << "the field shows what the document does not hold";
+        command(kCmdAddQuestion);
+        {
+            BoxAnswerer boxes(IDOK);
+            command(kCmdSave);
+            nextSavePath = wide(work_ + "\\copie.quiz");
+            command(kCmdSaveAs);
+            ASSERT_TRUE(waitUntil([&] { return boxes.texts().size() >= 2; })) << boxes.all();
+            EXPECT_NE(boxes.texts()[0].find(c.reason), std::string::npos) << boxes.all();
+        }
+        EXPECT_EQ(readBytes(source), c.bytes);
+        EXPECT_EQ(readBytes(work_ + "\\copie.quiz"), "<missing>");
+        DestroyWindow(window_);
+        window_ = nullptr;
+        pumpMessages();
+    }
+}
+
 TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     const std::string source = work_ + "\\images.quiz";
     writeBytes(source, "titre: Images\ntype: image\n\nimage: absente.png\nr\xC3\xA9ponse: Rien\n");

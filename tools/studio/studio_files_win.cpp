@@ -140,6 +140,12 @@ void showDocument(StudioState* s) {
 
 void setStatus(StudioState* s, const std::wstring& text) { SetDlgItemTextW(s->window, kIdStatus, text.c_str()); }
 
+// Why the reader took none of the source as text, in its own words.
+std::wstring notTextReason(const StudioState* s) {
+    const SourceMessage* first = s->doc.errors.empty() ? nullptr : &s->doc.errors.front();
+    return first ? widen(first->french.empty() ? first->text : first->french) : L"";
+}
+
 // A quiz executable: its source and files written into a new folder beside it,
 // then that source opened.
 bool openExecutable(StudioState* s, const std::wstring& exe) {
@@ -229,9 +235,13 @@ bool openPath(StudioState* s, const std::wstring& path) {
     s->modified = false;
     showDocument(s);
     DWORD attributes = GetFileAttributesW(path.c_str());
-    setStatus(s, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
-                     ? path + L" (lecture seule)"
-                     : path);
+    if (!s->doc.readAsText) {
+        setStatus(s, path + L" (lecture seule : " + notTextReason(s) + L")");
+    } else {
+        setStatus(s, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
+                         ? path + L" (lecture seule)"
+                         : path);
+    }
     return true;
 }
 
@@ -288,6 +298,14 @@ QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath) {
 }
 
 bool saveDocument(StudioState* s, bool askName) {
+    // Its bytes are not lines of text: written back under any name they would not be the source shown.
+    if (!s->doc.readAsText) {
+        studioMessage(s->window,
+                      s->path + L" n'a pas été lu comme du texte (" + notTextReason(s) +
+                          L") ; le Studio le montre sans le modifier ni l'enregistrer.",
+                      MB_ICONWARNING);
+        return false;
+    }
     std::wstring path = s->path;
     if (askName || path.empty()) {
         std::wstring suggested = path.empty() ? L"quiz.quiz" : path;

@@ -14,14 +14,10 @@
 #include "picture_preparation.h"  // kPlayerPictureBox, the player's picture box
 #include "prepared_picture_cache.h"
 #include "file_io.h"
+#include "latest_job_worker_win.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
 #include "utf16_text_win.h"
-
-// Posted by the worker threads to the window; lParam owns a result (see studio_work_win.h).
-constexpr UINT kMsgCheckDone = WM_APP + 1;
-constexpr UINT kMsgThumbnail = WM_APP + 2;
-constexpr UINT kMsgBuildDone = WM_APP + 3;
 
 constexpr int kThumbnailSize = 40;
 
@@ -58,6 +54,9 @@ struct StudioState {
     // What the checks and builds prepared, shared with their threads, which may outlive the window.
     std::shared_ptr<PreparedPictureCache> preparedPictures = std::make_shared<PreparedPictureCache>();
     bool building = false;
+    // Off the window's thread, each keeping only its latest job; stopped and waited for in WM_DESTROY.
+    LatestJobWorker checks;
+    LatestJobWorker builds;
     std::vector<HWND> labels;  // static captions, laid out with their fields
     std::wstring cellText;     // the list's text of the cell it asked for last
     COLORREF customColours[16] = {};
@@ -108,13 +107,12 @@ bool showNewMenu(StudioState* s);
 
 // studio_work_win.cpp: checks, thumbnails and builds off the UI thread.
 void startFileCheck(StudioState* s);
-void onCheckDone(StudioState* s, LPARAM result);
 // Thumbnails for the pictures that have none; with `lookAgain`, also for those
 // whose file changed since theirs was made (a look at each file).
 void startThumbnails(StudioState* s, bool lookAgain = false);
-void onThumbnail(StudioState* s, LPARAM result);
 void startBuild(StudioState* s, bool tryOut);
-void onBuildDone(StudioState* s, LPARAM result);
+// Ends the checks and the build, waiting a while for each; false when one is still running.
+bool stopWork(StudioState* s, DWORD patience);
 // The picture at `path` fitted to a box of `box` pixels the way the player fits its pictures, or null.
 // Pictures the player cannot read are shown as the build converts them, through `cache` when given.
 HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache* cache = nullptr);

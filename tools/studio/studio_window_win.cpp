@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "studio_state_win.h"
+#include "window_tasks_win.h"
 
 const wchar_t kStudioClass[] = L"VexalStudio";
 
@@ -367,6 +368,10 @@ bool onCreate(HWND window, const CREATESTRUCTW* create) {
 }
 
 void onDestroy(StudioState* s) {
+    // No worker outlives the window unseen: each is waited for (a check is
+    // quick, a build a few seconds at most); one still running after that ends
+    // on its own, touching nothing of the window's.
+    stopWork(s, LatestJobWorker::kStopPatience);
     SetWindowLongPtrW(s->window, GWLP_USERDATA, 0);
     if (s->font) DeleteObject(s->font);
     if (s->preview) DeleteObject(s->preview);
@@ -397,6 +402,7 @@ void onGetMinMaxInfo(StudioState* s, MINMAXINFO* info) {
 
 LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) return onCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam)) ? 0 : -1;
+    if (message == WM_NCDESTROY) dropWindowTasks(window);  // the last message: nothing queued runs after it
     StudioState* s = stateOf(window);
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
@@ -409,9 +415,7 @@ LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DROPFILES: takeDroppedFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
     case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return DefWindowProcW(window, message, wParam, lParam);
-    case kMsgCheckDone: onCheckDone(s, lParam); return 0;
-    case kMsgThumbnail: onThumbnail(s, lParam); return 0;
-    case kMsgBuildDone: onBuildDone(s, lParam); return 0;
+    case kMsgWindowTasks: runWindowTasks(window); return 0;
     case WM_CLOSE: onClose(s); return 0;
     case WM_DESTROY: onDestroy(s); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
