@@ -792,6 +792,87 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     }
 }
 
+// The saved source is the same file to the system as before (attributes
+// kept), a program holding it for a moment is waited for, and a save cut short
+// with the source taken away is found again at the next opening.
+TEST_F(Studio, SavingKeepsTheFilesAttributesOutwaitsAProgramHoldingItAndRecoversACutSave) {
+    const std::string source = work_ + "\\garde.quiz";
+    writeBytes(source, "titre: Garde\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    open(source);
+    type(kIdTitle, "Garde 2");
+    {
+        // Held without sharing, as an antivirus scan holds a file, for a quarter of a second.
+        HANDLE held = CreateFileW(wide(source).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::thread release([held] {
+            Sleep(250);
+            CloseHandle(held);
+        });
+        BoxAnswerer boxes(IDOK);
+        command(kCmdSave);
+        release.join();
+        EXPECT_EQ(boxes.all(), "");
+    }
+    EXPECT_FALSE(studioModified(window_));
+    EXPECT_EQ(readBytes(source), "titre: Garde 2\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    EXPECT_TRUE(GetFileAttributesW(wide(source).c_str()) & FILE_ATTRIBUTE_HIDDEN) << "the attributes were lost";
+    EXPECT_EQ(readBytes(source + ".enregistrement"), "<missing>");
+
+    // Cut short: the source gone, the new text whole under the save's own name.
+    DestroyWindow(window_);
+    window_ = nullptr;
+    pumpMessages();
+    const std::string cut = "titre: Garde 3\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n";
+    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wide(source).c_str());
+    writeBytes(source + ".enregistrement", cut);
+    open(source);
+    EXPECT_EQ(text(kIdTitle), "Garde 3");
+    EXPECT_EQ(readBytes(source), cut);
+    EXPECT_EQ(readBytes(source + ".enregistrement"), "<missing>");
+}
+
+// Logoff or restart with edits not saved: the end is held, the edits go to a
+// recovery copy beside the source (never over it), and the next opening offers
+// them back; a session ending during a build leaves no half-made file.
+TEST_F(Studio, TheSessionsEndIsHeldForUnsavedEditsAndTheirCopyIsOfferedAtTheNextOpening) {
+    const std::string source = work_ + "\\fin.quiz", copy = source + ".recuperation";
+    const std::string original = "titre: Fin\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n";
+    writeBytes(source, original);
+    open(source);
+    EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE) << "nothing to lose";
+    type(kIdTitle, "Fin du jour");
+    EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
+    SendMessageW(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(readBytes(source), original);
+    EXPECT_EQ(readBytes(copy), "titre: Fin du jour\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    DestroyWindow(window_);
+    window_ = nullptr;
+    pumpMessages();
+    {
+        BoxAnswerer boxes(IDYES);
+        open(source);
+        EXPECT_NE(boxes.all().find("copie"), std::string::npos) << boxes.all();
+    }
+    EXPECT_EQ(text(kIdTitle), "Fin du jour");
+    EXPECT_TRUE(studioModified(window_));
+    command(kCmdSave);
+    EXPECT_EQ(readBytes(source), "titre: Fin du jour\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    EXPECT_EQ(readBytes(copy), "<missing>") << "the copy outlives the save";
+
+    // A build running when the session ends.
+    const std::string exe = work_ + "\\fin.exe";
+    nextSavePath = wide(exe);
+    command(kCmdBuild);
+    ASSERT_TRUE(studioBusy(window_));
+    EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, 0), FALSE);
+    SendMessageW(window_, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(GetFileAttributesW(wide(exe + ".part").c_str()), INVALID_FILE_ATTRIBUTES);
+    BoxAnswerer boxes(IDOK);
+    pumpMessages();
+}
+
 TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     const std::string source = work_ + "\\fige.quiz";
     const std::string bytes = "titre: Fig\xC3\xA9\nquestion: Q\nanswer: R\n";

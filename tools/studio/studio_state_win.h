@@ -54,6 +54,7 @@ struct StudioState {
     // What the checks and builds prepared, shared with their threads, which may outlive the window.
     std::shared_ptr<PreparedPictureCache> preparedPictures = std::make_shared<PreparedPictureCache>();
     bool building = false;
+    std::wstring buildOutput;  // of the build running or last run
     // Off the window's thread, each keeping only its latest job; stopped and waited for in WM_DESTROY.
     LatestJobWorker checks;
     LatestJobWorker builds;
@@ -97,13 +98,32 @@ void playMedia(StudioState* s);
 bool confirmDiscard(StudioState* s);  // false: the user wants to keep the changes
 void newDocument(StudioState* s, QuizKind kind);
 bool openPath(StudioState* s, const std::wstring& path);
+// At a start with no file: the recovery copy of a quiz never saved is offered.
+void recoverUnsavedQuiz(StudioState* s);
 void openCommand(StudioState* s);
 bool saveDocument(StudioState* s, bool askName);
+// Replaces `path` with `text`: at every moment `path` holds the old text or the
+// new one, or (a save cut short under a system whose ReplaceFile is not one
+// step) is missing while interruptedSaveOf(path) holds the new text whole.
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why);
+std::wstring interruptedSaveOf(const std::wstring& path);
 // A file name as the source writes it: relative to the source's folder when inside it.
 std::string sourceRelativeName(const StudioState* s, const std::wstring& file);
 std::wstring resolvedFile(const StudioState* s, const std::string& written);
 bool showNewMenu(StudioState* s);
+
+// studio_session_win.cpp: the session's end and the recovery copy.
+// Where the recovery copy of `source` goes (empty source: a quiz never saved).
+std::wstring recoveryPathOf(const std::wstring& source);
+void removeRecoveryCopy(StudioState* s);
+// WM_QUERYENDSESSION: false, with the reason given to the system, while
+// something would be lost; a recovery copy is written then.
+bool onQueryEndSession(StudioState* s);
+// WM_ENDSESSION: when the session ends, the recovery copy and no half-made build.
+void onEndSession(StudioState* s, bool ending);
+// At an opening: a recovery copy of `path` that differs from `text` is offered;
+// true when the user takes it (it is then in `text`). Declined, it goes.
+bool offerRecoveryCopy(StudioState* s, const std::wstring& path, std::string* text);
 
 // studio_work_win.cpp: checks, thumbnails and builds off the UI thread.
 void startFileCheck(StudioState* s);

@@ -363,7 +363,10 @@ bool onCreate(HWND window, const CREATESTRUCTW* create) {
     layoutStudio(s);
     DragAcceptFiles(window, TRUE);
     const wchar_t* path = static_cast<const wchar_t*>(create->lpCreateParams);
-    if (!path || !*path || !openPath(s, path)) newDocument(s, QuizKind::Text);
+    if (!path || !*path || !openPath(s, path)) {
+        newDocument(s, QuizKind::Text);
+        if (!path || !*path) recoverUnsavedQuiz(s);
+    }
     return true;
 }
 
@@ -385,7 +388,9 @@ void onClose(StudioState* s) {
         studioMessage(s->window, L"Un quiz est en train d'\u00eatre cr\u00e9\u00e9 ; attendez la fin.", MB_ICONINFORMATION);
         return;
     }
-    if (confirmDiscard(s)) DestroyWindow(s->window);
+    if (!confirmDiscard(s)) return;
+    removeRecoveryCopy(s);  // what it held was saved or given up just now
+    DestroyWindow(s->window);
 }
 
 // Coming back to the Studio, perhaps from a picture editor: the files are
@@ -416,6 +421,8 @@ LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
     case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return DefWindowProcW(window, message, wParam, lParam);
     case kMsgWindowTasks: runWindowTasks(window); return 0;
+    case WM_QUERYENDSESSION: return onQueryEndSession(s) ? TRUE : FALSE;
+    case WM_ENDSESSION: onEndSession(s, wParam != 0); return 0;
     case WM_CLOSE: onClose(s); return 0;
     case WM_DESTROY: onDestroy(s); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);

@@ -496,6 +496,7 @@ void startBuild(StudioState* s, bool tryOut) {
         if (!studioDialogs.chooseSavePath(s->window, "exe", suggested, &output)) return;
     }
     setBusy(s, true);
+    s->buildOutput = output;
     SetDlgItemTextW(s->window, kIdStatus, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026");
     const bool started = s->builds.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
                                         source = sourcePathOf(s), output, tryOut, cache = s->preparedPictures] {
