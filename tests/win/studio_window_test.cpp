@@ -1179,14 +1179,19 @@ TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {
 
 TEST_F(Studio, ANewDpiScalesTheLayoutAndTheFont) {
     open("");
+    command(kCmdNewImage);
     SetWindowPos(window_, nullptr, 0, 0, 820, 600, SWP_NOZORDER);  // room on the test's screen to grow by half
     pumpMessages();
     RECT before;
     GetWindowRect(item(kIdTitle), &before);
-    RECT suggested;
+    LOGFONTW fontBefore = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(item(kIdTitle), WM_GETFONT, 0, 0)), sizeof fontBefore, &fontBefore);
+    RECT suggested, work;
     GetWindowRect(window_, &suggested);
-    suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
-    suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Half as large again, as far as the screen allows: the system suggests a rectangle on a monitor.
+    suggested.right = suggested.left + std::min<LONG>((suggested.right - suggested.left) * 3 / 2, work.right - suggested.left);
+    suggested.bottom = suggested.top + std::min<LONG>((suggested.bottom - suggested.top) * 3 / 2, work.bottom - suggested.top);
     SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     pumpMessages();
     RECT after, window;
@@ -1197,7 +1202,15 @@ TEST_F(Studio, ANewDpiScalesTheLayoutAndTheFont) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(item(kIdTitle), WM_GETFONT, 0, 0));
     LOGFONTW lf = {};
     GetObjectW(font, sizeof lf, &lf);
-    EXPECT_EQ(lf.lfHeight, -MulDiv(9, 144, 72));
+    EXPECT_NEAR(lf.lfHeight, MulDiv(fontBefore.lfHeight, 144, 96), 1) << "the message font, at the new DPI";
+    // The thumbnails and the preview's box grow with it.
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(SendMessageW(item(kIdQuestionList), LVM_GETIMAGELIST, LVSIL_SMALL, 0)),
+                          &cx, &cy);
+    EXPECT_EQ(cx, 60);
+    RECT preview;
+    GetWindowRect(item(kIdPreview), &preview);
+    EXPECT_EQ(preview.right - preview.left, MulDiv(260, 144, 96) + 4);
 }
 
 // A key pressed in `focus`, through what the Studio's message loop does with it.
@@ -1422,6 +1435,97 @@ TEST_F(Studio, TheLayoutFollowsTheWindowSize) {
         EXPECT_LT(place(kIdMoveDown).bottom, place(kIdProblems).top);
         EXPECT_EQ(place(kIdProblems).right, client.right - (place(kIdProblems).left - client.left));
     }
+}
+
+// The screen's pixels inside `window` (its window rectangle), as shown.
+std::vector<COLORREF> shownPixels(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<COLORREF> out;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+// The first size fits the screen's work area (the test screen is 1024 x 768),
+// the smallest size fits it too, and after maximising, restoring and resizing
+// every button shows its caption without the mouse passing over it.
+TEST_F(Studio, TheWindowFitsTheScreenAndItsButtonsArePaintedAfterEveryResize) {
+    open("");
+    RECT work, window;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(window_, &window);
+    EXPECT_GE(window.left, work.left);
+    EXPECT_GE(window.top, work.top);
+    EXPECT_LE(window.right, work.right) << "wider than the screen";
+    EXPECT_LE(window.bottom, work.bottom) << "taller than the screen";
+    MINMAXINFO limits = {};
+    SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_LE(limits.ptMinTrackSize.x, 1024);
+    EXPECT_LE(limits.ptMinTrackSize.y, 768);
+
+    SetForegroundWindow(window_);
+    for (int how : {SW_MAXIMIZE, SW_RESTORE, -1}) {
+        SCOPED_TRACE(how);
+        if (how < 0) {
+            SetWindowPos(window_, nullptr, 0, 0, 900, 680, SWP_NOZORDER);
+        } else {
+            ShowWindow(window_, how);
+        }
+        waitUntil([] { return false; }, 300);  // painted as the system paints it, mouse away
+        for (int id : {kIdTry, kIdBuild, kIdColour, kIdAddQuestion, kIdDeleteQuestion}) {
+            std::vector<COLORREF> pixels = shownPixels(item(id));
+            const COLORREF face = GetSysColor(COLOR_BTNFACE), ink = GetSysColor(COLOR_BTNTEXT);
+            const long faces = std::count(pixels.begin(), pixels.end(), face);
+            long inked = 0;
+            for (COLORREF p : pixels) inked += p == ink || (GetRValue(p) < 96 && GetGValue(p) < 96 && GetBValue(p) < 96);
+            EXPECT_GT(faces, static_cast<long>(pixels.size() / 3)) << "button " << id << " is not painted";
+            EXPECT_GT(inked, 10) << "button " << id << " shows no caption";
+        }
+    }
+}
+
+// A change of the system's colours (high contrast) reaches the common
+// controls, and the thumbnails are made again on the window colour.
+TEST_F(Studio, ASystemColourChangeReachesTheControlsAndRemakesTheThumbnails) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    ASSERT_TRUE(waitUntil([&] { return !thumbnailPixels(0).empty(); }));
+    static int told[2];
+    told[0] = told[1] = 0;
+    struct Counter {
+        static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+            if (m == WM_SYSCOLORCHANGE) ++told[id];
+            return DefSubclassProc(w, m, wp, lp);
+        }
+    };
+    SetWindowSubclass(item(kIdQuestionList), Counter::proc, 0, 0);
+    SetWindowSubclass(item(kIdProblems), Counter::proc, 1, 0);
+    HIMAGELIST before = reinterpret_cast<HIMAGELIST>(SendMessageW(item(kIdQuestionList), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    SendMessageW(window_, WM_SYSCOLORCHANGE, 0, 0);
+    pumpMessages();
+    EXPECT_EQ(told[0], 1);
+    EXPECT_EQ(told[1], 1);
+    HIMAGELIST after = reinterpret_cast<HIMAGELIST>(SendMessageW(item(kIdQuestionList), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    EXPECT_NE(after, before) << "the thumbnails were not made again";
+    ASSERT_TRUE(waitUntil([&] { return !thumbnailPixels(0).empty(); })) << "the thumbnails did not come back";
+    // The flags are wider than tall: the square's top row is the window colour.
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t corner = thumbnailPixels(0)[0] & 0xFFFFFF;
+    EXPECT_EQ(corner, static_cast<uint32_t>(GetBValue(window) | GetGValue(window) << 8 | GetRValue(window) << 16));
+    RemoveWindowSubclass(item(kIdQuestionList), Counter::proc, 0);
+    RemoveWindowSubclass(item(kIdProblems), Counter::proc, 1);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "studio_window_win.h"
 #include "utf16_text_win.h"
 
-constexpr int kThumbnailSize = 40;
+constexpr int kThumbnailSize = 40;  // at 96 DPI
 
 // One line of the problems list.
 struct StudioProblem {
@@ -37,7 +37,8 @@ struct StudioState {
     int dpi = 96;
     HFONT font = nullptr;
     HBRUSH swatch = nullptr;
-    HIMAGELIST thumbnails = nullptr;
+    HIMAGELIST thumbnails = nullptr;  // of thumbnailSize squares
+    int thumbnailSize = kThumbnailSize;
     HBITMAP preview = nullptr;
     // A thumbnail of each resolved picture path, made from the file as it was
     // at `stamp`: a file changed since is made again.
@@ -125,11 +126,17 @@ void onEndSession(StudioState* s, bool ending);
 // true when the user takes it (it is then in `text`). Declined, it goes.
 bool offerRecoveryCopy(StudioState* s, const std::wstring& path, std::string* text);
 
+// The preview's picture box: the player's, at the window's DPI.
+inline int previewBox(const StudioState* s) { return MulDiv(kPlayerPictureBox, s->dpi, 96); }
+
 // studio_work_win.cpp: checks, thumbnails and builds off the UI thread.
 void startFileCheck(StudioState* s);
 // Thumbnails for the pictures that have none; with `lookAgain`, also for those
 // whose file changed since theirs was made (a look at each file).
 void startThumbnails(StudioState* s, bool lookAgain = false);
+// A new image list at the window's DPI, and every thumbnail made again (with
+// the window colour of now): after a change of DPI or of the system's colours.
+void remakeThumbnails(StudioState* s);
 void startBuild(StudioState* s, bool tryOut);
 // Ends the checks and the build, waiting a while for each; false when one is still running.
 bool stopWork(StudioState* s, DWORD patience);

@@ -37,7 +37,8 @@ struct CheckResult {
 
 struct ThumbnailResult {
     std::wstring path;
-    ScopedBitmap bitmap;  // kThumbnailSize square, or null when the picture cannot be shown
+    int size;             // of the square, as asked
+    ScopedBitmap bitmap;  // a `size` square, or null when the picture cannot be shown
 };
 
 struct BuildResult {
@@ -116,33 +117,36 @@ void checkFiles(HWND window, unsigned generation, std::string text, std::string 
 }
 
 // A picture as the player's list would show it, on a square of the list's colour.
-HBITMAP thumbnailOf(HBITMAP fitted) {
+HBITMAP thumbnailOf(HBITMAP fitted, int size, COLORREF background) {
     if (!fitted) return nullptr;
     ScopedBitmap owned(fitted);
-    ScopedBitmap small(fitBitmap(owned.release(), kThumbnailSize, kThumbnailSize));
+    ScopedBitmap small(fitBitmap(owned.release(), size, size));
     if (!small) return nullptr;
     BITMAP info;
     GetObjectW(small.get(), sizeof info, &info);
     ScopedScreenDC screen;
     ScopedMemoryDC from(screen.get()), to(screen.get());
-    ScopedBitmap square(CreateCompatibleBitmap(screen.get(), kThumbnailSize, kThumbnailSize));
-    if (!square || !from || !to) return nullptr;
+    ScopedBitmap square(CreateCompatibleBitmap(screen.get(), size, size));
+    ScopedBrush fill(CreateSolidBrush(background));
+    if (!square || !from || !to || !fill) return nullptr;
     {
         ScopedSelectObject a(from.get(), small.get());
         ScopedSelectObject b(to.get(), square.get());
-        RECT all = {0, 0, kThumbnailSize, kThumbnailSize};
-        FillRect(to.get(), &all, GetSysColorBrush(COLOR_WINDOW));
-        BitBlt(to.get(), (kThumbnailSize - info.bmWidth) / 2, (kThumbnailSize - info.bmHeight) / 2, info.bmWidth,
-               info.bmHeight, from.get(), 0, 0, SRCCOPY);
+        RECT all = {0, 0, size, size};
+        FillRect(to.get(), &all, fill.get());
+        BitBlt(to.get(), (size - info.bmWidth) / 2, (size - info.bmHeight) / 2, info.bmWidth, info.bmHeight,
+               from.get(), 0, 0, SRCCOPY);
     }
     return square.release();
 }
 
-void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_ptr<PreparedPictureCache> cache) {
+void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_ptr<PreparedPictureCache> cache,
+                    int size, COLORREF background) {
     for (const std::wstring& path : paths) {
         if (!IsWindow(window)) return;
         HBITMAP picture = loadPictureFile(path, kPlayerPictureBox, cache.get());
-        std::unique_ptr<ThumbnailResult> result(new ThumbnailResult{path, ScopedBitmap(thumbnailOf(picture))});
+        std::unique_ptr<ThumbnailResult> result(
+            new ThumbnailResult{path, size, ScopedBitmap(thumbnailOf(picture, size, background))});
         postResult(window, std::move(result), onThumbnail);
     }
 }
@@ -459,12 +463,30 @@ void startThumbnails(StudioState* s, bool lookAgain) {
         t.stamp = stamp;
         if (std::find(wanted.begin(), wanted.end(), path) == wanted.end()) wanted.push_back(path);
     }
-    if (!wanted.empty()) std::thread(makeThumbnails, s->window, wanted, s->preparedPictures).detach();
+    if (!wanted.empty()) {
+        std::thread(makeThumbnails, s->window, wanted, s->preparedPictures, s->thumbnailSize, GetSysColor(COLOR_WINDOW))
+            .detach();
+    }
+}
+
+void remakeThumbnails(StudioState* s) {
+    s->thumbnailSize = MulDiv(kThumbnailSize, s->dpi, 96);
+    HIMAGELIST old = s->thumbnails;
+    s->thumbnails = ImageList_Create(s->thumbnailSize, s->thumbnailSize, ILC_COLOR32, 8, 8);
+    s->thumbnailIndex.clear();
+    HWND list = GetDlgItem(s->window, kIdQuestionList);
+    if (s->doc.source.kind == QuizKind::Image || !old) {
+        SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(s->thumbnails));
+    }
+    if (old) ImageList_Destroy(old);
+    startThumbnails(s);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 namespace {
 
 void onThumbnail(StudioState* s, ThumbnailResult& result) {
+    if (result.size != s->thumbnailSize) return;  // made for a DPI left since
     StudioState::Thumbnail& t = s->thumbnailIndex[result.path];
     HBITMAP bitmap = result.bitmap.get();
     if (!bitmap) {
