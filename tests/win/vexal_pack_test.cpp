@@ -1,6 +1,6 @@
 // vexal-pack.exe end to end: the sample quizzes build into sound executables, start and show their quiz; extract then
 // build reproduces them; bad sources give their message and no file; folders named beyond the ANSI code page work;
-// started without a console it builds a dropped source and answers in a message box.
+// started without a console it builds a dropped source and answers in a message box; a table imports into a source.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -571,6 +571,48 @@ TEST_F(VexalPack, DocumentationExamplesBuildAndPlay) {
 
 // Text errors and file problems come out of one check, and a misspelt field
 // gives its nearest name and nothing that follows from it.
+TEST(VexalPackImport, ATableBecomesASourceRowByRow) {
+    std::string dir = scratchDir() + "import\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "table\\").c_str(), nullptr);
+    writeFile(dir + "table\\vache.jpg", readFile(examplePath("drapeaux/images/france.jpg")));
+    writeFile(dir + "table\\animaux.csv", "\xEF\xBB\xBFimage;r\xC3\xA9ponse\r\nvache.jpg;la vache\r\nabsent.jpg;rien\r\n");
+    const std::string quiz = dir + "animaux.quiz";
+    DeleteFileA(quiz.c_str());
+    PackRun run = runPack("import " + inQuotes(dir + "table\\animaux.csv") + " --kind images -o " + inQuotes(quiz));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_NE(run.out.find("1 question, picture quiz"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("animaux.csv: row 3: image: no file \"absent.jpg\""), std::string::npos) << run.err;
+    const std::string source = readFile(quiz);
+    EXPECT_NE(source.find("type: image\r\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("image: table\\vache.jpg\r\nr\xC3\xA9ponse: la vache\r\n"), std::string::npos) << source;
+    PackRun check = runPack("check " + inQuotes(quiz));
+    EXPECT_EQ(check.exitCode, 0u) << check.err;
+
+    // What would be lost or cannot be read is refused, nothing written.
+    writeFile(dir + "table\\binary.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    writeFile(dir + "table\\empty.csv", "question;r\xC3\xA9ponse\r\n;\r\n");
+    struct Case {
+        std::string args;
+        DWORD exit;
+        const char* said;
+    } cases[] = {
+        {"import " + inQuotes(dir + "table\\animaux.csv") + " -o " + inQuotes(quiz), 1, "exists; nothing was written"},
+        {"import " + inQuotes(dir + "table\\binary.csv") + " -o " + inQuotes(dir + "b.quiz"), 1, "is not a table"},
+        {"import " + inQuotes(dir + "table\\empty.csv") + " -o " + inQuotes(dir + "e.quiz"), 1, "nothing was written"},
+        {"import " + inQuotes(dir + "table\\animaux.csv") + " --kind tableau -o " + inQuotes(dir + "k.quiz"), 2,
+         "unknown kind \"tableau\""},
+        {"import " + inQuotes(dir + "absent.csv"), 1, "absent.csv"},
+    };
+    for (const Case& c : cases) {
+        PackRun r = runPack(c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_EQ(readFile(quiz), source);
+    for (const char* made : {"b.quiz", "e.quiz", "k.quiz", "absent.quiz"}) EXPECT_FALSE(exists(dir + made)) << made;
+}
+
 TEST(VexalPackErrors, OneCheckShowsEveryProblem) {
     std::string dir = scratchDir() + "every\\";
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -604,6 +646,8 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     ASSERT_GT(unknownChunk.size(), 33u);
     unknownChunk.insert(33, std::string("\0\0\0\0CgBI\0\0\0\0", 12));
     writeFile(dir + "cgbi.png", unknownChunk);
+    // A frame header claiming 60000 x 60000 in 17 bytes.
+    writeFile(dir + "bomb.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\xEA\x60\xEA\x60\x01\x01\x11\x00\xFF\xD9", 17));
     const std::string head = "titre: t\n";
     struct Case {
         const char* what;
@@ -622,6 +666,8 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
          ":4: image: \"cgbi.png\" is a PNG picture the player cannot show: it holds the chunk \"CgBI\""},
         {"answer too long for a picture quiz's field", head + "type: image\n\nimage: real.png\nr\xC3\xA9ponse: " + std::string(41, 'x') + "\n",
          ":5: r\xC3\xA9ponse: is 41 characters long; the answer fields of a picture quiz take at most 40"},
+        {"picture claiming 60000 x 60000", head + "type: image\n\nimage: bomb.jpg\nr\xC3\xA9ponse: r\n",
+         ":4: image: \"bomb.jpg\" is a JPEG picture of 60000 x 60000 pixels, more than the 50 million pixels"},
         {"media that is none", head + "type: audio\n\nson: words.wav\nr\xC3\xA9ponse: r\n",
          ":4: son: \"words.wav\" is a text file, not an MP3, WAV, AVI, WMV or MPEG file"},
         {"picture in a text quiz", head + "\nquestion: q\nr\xC3\xA9ponse: r\nimage: real.png\n", ":5: image: a picture in a text quiz"},
@@ -644,6 +690,40 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
         PackRun check = runPack("check " + inQuotes(source));
         EXPECT_EQ(check.exitCode, 1u) << c.what;
         EXPECT_NE(check.err.find(source + c.message), std::string::npos) << c.what << ":\n" << check.err;
+    }
+}
+
+// Pictures kept as they are pass the same checks: their header, then a real decode.
+TEST(VexalPackErrors, KeptPicturesAreCheckedAsPreparedOnesAre) {
+    std::string dir = scratchDir() + "kept\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string jpeg = readFile(examplePath("drapeaux/images/france.jpg"));
+    // The same JPEG with its frame header's sides set to 20000 x 20000.
+    std::string claim = jpeg;
+    const size_t sof = claim.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    claim.replace(sof + 5, 4, "\x4E\x20\x4E\x20");
+    writeFile(dir + "claim.jpg", claim);
+    // A GIF of 19 bytes: its screen and a comment, no frame.
+    writeFile(dir + "empty.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\xFE\x01x\x00\x3B", 19));
+    // A JPEG cut after its frame header: the header is whole, the pixels are not.
+    writeFile(dir + "cut.jpg", jpeg.substr(0, sof + 40));
+    struct Case {
+        const char* picture;
+        const char* message;
+    } cases[] = {
+        {"claim.jpg", "is a JPEG picture of 20000 x 20000 pixels"},
+        {"empty.gif", "is a damaged GIF picture"},
+        {"cut.jpg", "is a damaged JPEG picture: its pixels cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const std::string source = dir + "kept.quiz", output = dir + "kept.exe";
+        writeFile(source, std::string("titre: t\ntype: image\n\nimage: ") + c.picture + "\nr\xC3\xA9ponse: r\n");
+        PackRun r = runPack("build " + inQuotes(source) + " -o " + inQuotes(output) + " --keep-pictures");
+        EXPECT_EQ(r.exitCode, 1u) << c.picture;
+        EXPECT_NE(r.err.find(source + ":4: image: \"" + c.picture + "\" " + c.message), std::string::npos)
+            << c.picture << ": have\n" << r.err;
+        EXPECT_FALSE(exists(output)) << c.picture;
     }
 }
 
