@@ -185,6 +185,7 @@ void refreshQuizDocument(QuizDocument* doc) {
 void loadQuizDocument(const std::string& fileName, const std::string& bytes, QuizDocument* doc) {
     *doc = QuizDocument();
     doc->fileName = fileName;
+    doc->readAsText = readableAsSourceText(bytes);
     size_t at = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         doc->bom = bytes.substr(0, 3);
@@ -250,6 +251,7 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field) {
 }
 
 bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8) {
+    if (!doc->readAsText) return false;
     if (question < 0 || question > questionCount(*doc)) return false;
     if (isHeaderField(field) != (question == 0)) return false;
     if (utf8.find_first_of("\r\n") != std::string::npos) return false;
@@ -308,6 +310,7 @@ int questionAtLine(const QuizDocument& doc, int line) {
 }
 
 bool addQuestion(QuizDocument* doc, int* added) {
+    if (!doc->readAsText) return false;
     if (questionCount(*doc) >= kMaxQuestions) return false;
     const QuizSource& s = doc->source;
     std::vector<std::string> texts;
@@ -331,6 +334,7 @@ bool addQuestion(QuizDocument* doc, int* added) {
 }
 
 bool duplicateQuestion(QuizDocument* doc, int n) {
+    if (!doc->readAsText) return false;
     if (n < 1 || n > questionCount(*doc) || questionCount(*doc) >= kMaxQuestions) return false;
     const QuestionSpan span = doc->spans[static_cast<size_t>(n - 1)];
     std::vector<DocLine> copy = linesOf(*doc, span);
@@ -346,6 +350,7 @@ bool duplicateQuestion(QuizDocument* doc, int n) {
 }
 
 bool deleteQuestion(QuizDocument* doc, int n) {
+    if (!doc->readAsText) return false;
     if (n < 1 || n > questionCount(*doc)) return false;
     const QuestionSpan span = doc->spans[static_cast<size_t>(n - 1)];
     const bool wasLast = n == questionCount(*doc);
@@ -361,6 +366,7 @@ bool deleteQuestion(QuizDocument* doc, int n) {
 }
 
 bool moveQuestion(QuizDocument* doc, int n, int delta) {
+    if (!doc->readAsText) return false;
     if ((delta != -1 && delta != 1) || n < 1 || n > questionCount(*doc)) return false;
     const int other = n + delta;
     if (other < 1 || other > questionCount(*doc)) return false;

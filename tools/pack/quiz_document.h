@@ -38,6 +38,9 @@ struct QuizDocument {
     std::string bom;       // a leading UTF-8 byte order mark, kept as it was
     std::vector<DocLine> lines;
     std::string newLine = "\r\n";  // given to added lines: the file's own line end
+    // The bytes were read as text. When false (UTF-16, not text) the document
+    // is only shown: an edit or a save would write lines into bytes that are not lines.
+    bool readAsText = true;
     // Derived from the lines by refreshQuizDocument:
     QuizSource source;
     std::vector<SourceMessage> errors, warnings;
@@ -66,8 +69,8 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field);
 // field name as written, or adds a line with the French name. An empty value
 // drops the line of an optional field (author, labels, code, files, second
 // answer, background); other fields keep their line with an empty value.
-// False when `question` does not exist, the value holds a line break, or a
-// header field is asked of a question.
+// False when `question` does not exist, the value holds a line break, a
+// header field is asked of a question, or the document was not read as text.
 bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8);
 
 // The question and field that line `line` gives, for pointing at a problem.
@@ -78,7 +81,8 @@ bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* fie
 int questionAtLine(const QuizDocument& doc, int line);
 
 // Question editing. Each returns false (document unchanged) when the numbers
-// are out of range or the quiz already holds kMaxQuestions questions.
+// are out of range, the quiz already holds kMaxQuestions questions, or the
+// document was not read as text.
 // addQuestion appends an empty question of the quiz's kind, with a second
 // answer and an explanation where the quiz needs them; its number in `added`.
 bool addQuestion(QuizDocument* doc, int* added);

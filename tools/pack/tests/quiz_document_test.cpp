@@ -197,6 +197,30 @@ TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
     EXPECT_EQ(quizDocumentText(doc), "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: s\nvolume: 3\n");
 }
 
+// Bytes the reader could not take as text are only shown: no edit goes in, and
+// the document still gives back exactly the bytes it was read from.
+TEST(QuizDocument, ASourceNotReadAsTextTakesNoEdit) {
+    const std::string utf16("\xFF\xFEt\0i\0t\0r\0e\0:\0 \0T\0\r\0\n\0q\0u\0", 26);
+    const std::string picture("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\ntitre: X\nquestion: q\n", 39);
+    for (const std::string& bytes : {utf16, picture}) {
+        SCOPED_TRACE(bytes.substr(0, 4));
+        QuizDocument doc = load(bytes);
+        EXPECT_FALSE(doc.readAsText);
+        ASSERT_FALSE(doc.errors.empty());
+        const int questions = questionCount(doc);
+        int added = 0;
+        EXPECT_FALSE(setFieldValue(&doc, 0, DocField::Title, "Test"));
+        EXPECT_FALSE(addQuestion(&doc, &added));
+        if (questions > 0) {
+            EXPECT_FALSE(setFieldValue(&doc, 1, DocField::Answer1, "s"));
+            EXPECT_FALSE(duplicateQuestion(&doc, 1));
+            EXPECT_FALSE(deleteQuestion(&doc, 1));
+        }
+        EXPECT_EQ(quizDocumentText(doc), bytes);
+    }
+    EXPECT_TRUE(load("titre: T\nquestion: q\nr\xC3\xA9ponse: r\n").readAsText);
+}
+
 // Every field of every question of every sample, set and set back: the value
 // reads back, no other field moves, and setting it back gives the file's bytes.
 TEST(QuizDocument, EditsOfEverySampleFieldAreUndoneBySettingTheOldValueBack) {
