@@ -984,7 +984,11 @@ TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     open(work_ + "\\drapeaux\\drapeaux.quiz");
     CreateDirectoryW(wide(work_ + "\\ailleurs").c_str(), nullptr);
     nextSavePath = wide(work_ + "\\ailleurs\\copie.quiz");
-    command(kCmdSaveAs);
+    {
+        BoxAnswerer boxes(IDNO);  // not copied: named by their full paths
+        command(kCmdSaveAs);
+        EXPECT_NE(boxes.all().find(" fichiers du quiz ne sont pas dans le dossier"), std::string::npos) << boxes.all();
+    }
     EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
     EXPECT_NE(readBytes(work_ + "\\ailleurs\\copie.quiz").find("image: " + work_ + "\\drapeaux\\images\\france.jpg"),
@@ -995,6 +999,34 @@ TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     nextSavePath = wide(work_ + "\\drapeaux\\retour.quiz");
     command(kCmdSaveAs);
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
+
+    // From the samples' own folder to one below it and to another: names
+    // stay relative where the files lie below the new folder, and are copied
+    // beside it otherwise (the answer by default).
+    DestroyWindow(window_);
+    window_ = nullptr;
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    const std::string first = text(kIdPicture);
+    nextSavePath = wide(work_ + "\\drapeaux\\images\\dedans.quiz");
+    {
+        BoxAnswerer boxes(IDNO);
+        command(kCmdSaveAs);
+        EXPECT_EQ(boxes.all(), "") << "files below the new folder need no copy";
+    }
+    EXPECT_EQ(text(kIdPicture), first.substr(first.find('/') + 1));
+    const std::string usb = work_ + "\\cle";
+    CreateDirectoryW(wide(usb).c_str(), nullptr);
+    nextSavePath = wide(usb + "\\drapeaux.quiz");
+    {
+        BoxAnswerer boxes(IDYES);
+        command(kCmdSaveAs);
+        EXPECT_NE(boxes.all().find("Les copier"), std::string::npos) << boxes.all();
+    }
+    EXPECT_EQ(text(kIdPicture), "images/" + first.substr(first.find('/') + 1));
+    EXPECT_EQ(readBytes(usb + "\\" + "images\\" + first.substr(first.find('/') + 1)),
+              readBytes(work_ + "\\drapeaux\\" + first));
+    EXPECT_NE(readBytes(usb + "\\drapeaux.quiz").find("image: images/"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
 }
 
 // A bitmap's size and 32-bit pixels.
