@@ -274,12 +274,12 @@ bool SourceParser::parse(const std::string& text) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
     int line = 1;
     while (at <= text.size()) {
-        size_t end = text.find('\n', at);
+        // CR LF, LF and a lone CR (old Mac editors) all end a line.
+        size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos) end = text.size();
-        std::string raw = text.substr(at, end - at);
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string raw = text.substr(at, end - at);
         if (!(end == text.size() && raw.empty())) parseLine(line, raw);
-        at = end + 1;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line;
     }
     reportNotUtf8();

@@ -126,6 +126,24 @@ TEST(QuizSource, BlankLinesSeparatePictureQuestionsAndWindowsLineEndsWork) {
     EXPECT_EQ(s.questions[1].answerPicture.value, "C:\\cartes\\it.jpg");
 }
 
+TEST(QuizSource, CrLfAndLoneCrEndLinesAsLfDoes) {
+    const std::string lf = "titre: T\ntype: texte\n\nquestion: q1\nréponse: a\n\nquestion: q2\nréponse: b\n";
+    Parsed want = parse(lf);
+    ASSERT_TRUE(want.ok) << allMessages(want.errors);
+    for (const char* ending : {"\r", "\r\n"}) {
+        std::string text;
+        for (char c : lf) text += c == '\n' ? std::string(ending) : std::string(1, c);
+        Parsed have = parse(text);
+        ASSERT_TRUE(have.ok) << (ending[1] ? "CR LF" : "CR") << ": " << allMessages(have.errors);
+        ASSERT_EQ(have.source.questions.size(), 2u);
+        for (size_t q = 0; q < 2; ++q) {
+            EXPECT_EQ(have.source.questions[q].prompt.value, want.source.questions[q].prompt.value);
+            EXPECT_EQ(have.source.questions[q].answers[0].value, want.source.questions[q].answers[0].value);
+            EXPECT_EQ(have.source.questions[q].answers[0].line, want.source.questions[q].answers[0].line);
+        }
+    }
+}
+
 TEST(QuizSource, KindAndRevealWords) {
     struct Case {
         const char* kind;
@@ -296,7 +314,7 @@ TEST(QuizSource, EachErrorNamesItsLineAndField) {
         {"emoji", "titre: t\n\nquestion: q \xF0\x9F\x98\x80\nr\xC3\xA9ponse: r\n", 3, "question", "U+1F600"},
         {"| in a text", "titre: t\n\nquestion: a | b\nr\xC3\xA9ponse: r\n", 3, "question", "contains '|'"},
         {"| in an answer", "titre: t\n\nquestion: q\nanswer: a|b\n", 4, "answer", "contains '|'"},
-        {"CR in a code", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: ab\rcd\n", 5, "code", "line break (CR), which would end the code early"},
+        {"CR in a code ends its line", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: ab\rcd\n", 6, "", "found \"cd\""},
         {"control character", "titre: t\x01x\n" + questions(1), 1, "titre", "control character U+0001"},
         {"text over 259 bytes", "titre: " + text300 + "\n" + questions(1), 1, "titre", "300 bytes long in code page 1252; at most 259"},
         {"code over 259 bytes", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: " + text300 + "\n", 5, "code", "300 bytes"},
