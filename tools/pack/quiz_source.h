@@ -75,6 +75,11 @@ struct QuizSource {
 bool parseQuizSource(const std::string& fileName, const std::string& text, QuizSource* source,
                      std::vector<SourceMessage>* errors, std::vector<SourceMessage>* warnings);
 
+// Fills `quiz` (constructed, empty) from a source that parsed without error.
+// The questions' explanations go in only under a reveal mode that stores them
+// (explanation, explanation and picture, all at end).
+void fillQuiz(const QuizSource& source, Quiz* quiz);
+
 // The fixed words the source uses, in French, for writing sources back out.
 const char* kindWord(QuizKind kind);
 const char* revealWord(RevealMode mode);

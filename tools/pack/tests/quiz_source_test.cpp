@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -142,6 +144,46 @@ TEST(QuizSource, CrLfAndLoneCrEndLinesAsLfDoes) {
             EXPECT_EQ(have.source.questions[q].answers[0].line, want.source.questions[q].answers[0].line);
         }
     }
+}
+
+// A text quiz of 96 questions whose texts are `length` characters of made-up
+// words, which compress about as little as real texts do.
+std::string wordyQuiz(size_t length) {
+    uint32_t seed = 7;
+    auto text = [&](size_t n) {
+        std::string out;
+        while (out.size() < n) {
+            seed = seed * 1664525u + 1013904223u;
+            out += (seed >> 29) == 0 && !out.empty() ? ' ' : static_cast<char>('a' + (seed >> 8) % 26);
+        }
+        return out;
+    };
+    std::string quiz = "titre: T\nrévélation: explication\n";
+    for (int i = 0; i < kMaxQuestions; ++i)
+        quiz += "\nquestion: " + text(length) + "\nréponse: " + text(30) + "\nexplication: " + text(length) + "\n";
+    return quiz;
+}
+
+TEST(QuizSource, TextsOverThePackagesRoomAreOneProblemSayingHowMuchToTakeOut) {
+    Parsed fits = parse(wordyQuiz(60));
+    EXPECT_TRUE(fits.ok) << allMessages(fits.errors);
+    Parsed over = parse(wordyQuiz(250));
+    ASSERT_FALSE(over.ok);
+    ASSERT_EQ(over.errors.size(), 1u) << allMessages(over.errors);
+    const SourceMessage& m = over.errors[0];
+    EXPECT_EQ(m.line, 0);
+    unsigned took = 0, more = 0, most = 0, characters = 0;
+    ASSERT_EQ(std::sscanf(m.text.c_str(),
+                          "the quiz's texts take %u bytes once compressed, %u more than the %u the player reads: "
+                          "shorten or remove about %u characters",
+                          &took, &more, &most, &characters),
+              4)
+        << m.text;
+    EXPECT_EQ(most, 32768u);
+    EXPECT_EQ(took - more, most);
+    // Taking that many characters out makes it fit, or nearly: the estimate is the quiz's own ratio.
+    const size_t shorter = 250 - (characters / (2 * kMaxQuestions)) - 10;
+    EXPECT_TRUE(parse(wordyQuiz(shorter)).ok) << shorter << " letters a text";
 }
 
 TEST(QuizSource, KindAndRevealWords) {
