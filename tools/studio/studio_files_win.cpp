@@ -140,6 +140,12 @@ void showDocument(StudioState* s) {
 
 void setStatus(StudioState* s, const std::wstring& text) { SetDlgItemTextW(s->window, kIdStatus, text.c_str()); }
 
+// Why the reader took none of the source as text, in its own words.
+std::wstring notTextReason(const StudioState* s) {
+    const SourceMessage* first = s->doc.errors.empty() ? nullptr : &s->doc.errors.front();
+    return first ? widen(first->french.empty() ? first->text : first->french) : L"";
+}
+
 // A quiz executable: its source and files written into a new folder beside it,
 // then that source opened.
 bool openExecutable(StudioState* s, const std::wstring& exe) {
@@ -218,21 +224,42 @@ void newDocument(StudioState* s, QuizKind kind) {
 
 bool openPath(StudioState* s, const std::wstring& path) {
     if (isExecutableName(path)) return openExecutable(s, path);
+    // A save cut short between taking the old file away and putting the new
+    // one in leaves the new text, whole, under the save's own name.
+    const std::wstring interrupted = interruptedSaveOf(path);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(interrupted.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        MoveFileExW(interrupted.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
     std::vector<uint8_t> bytes;
     Wording why;
     if (!readWholeFile(narrow(path), kMaxSourceSize, &bytes, &why)) {
         studioMessage(s->window, L"Impossible d'ouvrir " + path + L" :\n" + widen(why.fr), MB_ICONWARNING);
         return false;
     }
-    loadQuizDocument(baseNameOf(narrow(path)), std::string(bytes.begin(), bytes.end()), &s->doc);
+    std::string text(bytes.begin(), bytes.end());
+    const bool recovered = offerRecoveryCopy(s, path, &text);
+    loadQuizDocument(baseNameOf(narrow(path)), text, &s->doc);
     s->path = path;
-    s->modified = false;
+    s->modified = recovered;
     showDocument(s);
     DWORD attributes = GetFileAttributesW(path.c_str());
-    setStatus(s, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
-                     ? path + L" (lecture seule)"
-                     : path);
+    if (!s->doc.readAsText) {
+        setStatus(s, path + L" (lecture seule : " + notTextReason(s) + L")");
+    } else {
+        setStatus(s, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
+                         ? path + L" (lecture seule)"
+                         : path);
+    }
     return true;
+}
+
+void recoverUnsavedQuiz(StudioState* s) {
+    std::string text;
+    if (!offerRecoveryCopy(s, L"", &text)) return;
+    loadQuizDocument(s->doc.fileName, text, &s->doc);
+    s->modified = true;
+    showDocument(s);
 }
 
 void openCommand(StudioState* s) {
@@ -240,6 +267,38 @@ void openCommand(StudioState* s) {
     std::wstring path;
     if (studioDialogs.chooseOpenPath(s->window, "quiz", &path)) openPath(s, path);
 }
+
+namespace {
+
+// Antivirus, indexers and sync clients hold new and saved files for a moment:
+// what they hold is retried, as the player retries its answers file.
+constexpr int kSaveAttempts = 10;
+constexpr DWORD kSaveRetryPause = 50;
+
+bool passingError(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+template <typename Attempt>
+bool withRetries(Attempt attempt) {
+    for (int made = 1;; ++made) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        if (made >= kSaveAttempts || !passingError(error)) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kSaveRetryPause);
+    }
+}
+
+std::wstring failedStep(const wchar_t* step, DWORD error) {
+    return std::wstring(step) + L" (erreur " + std::to_wstring(error) + L")";
+}
+
+}  // namespace
+
+std::wstring interruptedSaveOf(const std::wstring& path) { return path + L".enregistrement"; }
 
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why) {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -249,22 +308,57 @@ bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::w
         *why = L"le fichier est en lecture seule";
         return false;
     }
-    const std::wstring temporary = path + L".enregistrement";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *why = L"impossible d'\u00e9crire dans ce dossier (erreur " + std::to_wstring(GetLastError()) + L")";
+    // The whole text goes to a file beside the source first and is flushed:
+    // until it replaces the source, the source is untouched.
+    const std::wstring temporary = interruptedSaveOf(path);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!withRetries([&] {
+            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        })) {
+        *why = failedStep(L"impossible d'\u00e9crire dans ce dossier", GetLastError());
         return false;
     }
     DWORD written = 0;
     bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
               written == text.size() && FlushFileBuffers(file);
+    DWORD error = ok ? 0 : GetLastError();
     CloseHandle(file);
-    if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
-        *why = L"l'\u00e9criture a \u00e9chou\u00e9 (erreur " + std::to_wstring(GetLastError()) + L")";
         DeleteFileW(temporary.c_str());
+        *why = failedStep(L"l'\u00e9criture a \u00e9chou\u00e9", error);
+        return false;
     }
-    return ok;
+    // ReplaceFileW keeps what the old file carried beyond its bytes (its
+    // attributes, ACL, creation time, streams). When it reports that the old
+    // file is gone or aside and the new one still under its own name (1176,
+    // 1177), the rename finishes the job.
+    // The attributes are also given to the new file here: ReplaceFileW is
+    // documented to carry them over, not every implementation does (Wine's).
+    const DWORD carried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & carried)) {
+        SetFileAttributesW(temporary.c_str(), attributes & carried);
+    }
+    bool replaced = false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        replaced = withRetries([&] { return ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr) != 0; });
+        error = replaced ? 0 : GetLastError();
+    }
+    if (!replaced && (attributes == INVALID_FILE_ATTRIBUTES || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                      error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || error == ERROR_FILE_NOT_FOUND)) {
+        replaced = withRetries([&] {
+            return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        });
+        error = replaced ? 0 : GetLastError();
+    }
+    if (!replaced) {
+        // With the source gone the new text is the only copy: it stays, found again at the next opening.
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(temporary.c_str());
+        *why = failedStep(L"l'\u00e9criture a \u00e9chou\u00e9", error);
+    }
+    return replaced;
 }
 
 // The document with its file names written for a source saved at `newPath`:
@@ -288,6 +382,14 @@ QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath) {
 }
 
 bool saveDocument(StudioState* s, bool askName) {
+    // Its bytes are not lines of text: written back under any name they would not be the source shown.
+    if (!s->doc.readAsText) {
+        studioMessage(s->window,
+                      s->path + L" n'a pas été lu comme du texte (" + notTextReason(s) +
+                          L") ; le Studio le montre sans le modifier ni l'enregistrer.",
+                      MB_ICONWARNING);
+        return false;
+    }
     std::wstring path = s->path;
     if (askName || path.empty()) {
         std::wstring suggested = path.empty() ? L"quiz.quiz" : path;
@@ -301,6 +403,7 @@ bool saveDocument(StudioState* s, bool askName) {
                       MB_ICONWARNING);
         return false;
     }
+    removeRecoveryCopy(s);  // of the name it had: what it held is saved now
     s->doc = saved;
     s->path = path;
     s->doc.fileName = baseNameOf(narrow(path));
