@@ -6,6 +6,9 @@
 #include <commdlg.h>
 #include <shobjidl.h>
 
+#include <map>
+#include <set>
+
 #include "file_io.h"
 #include "quiz_extract.h"
 #include "quizdata/quiz_executable_win.h"
@@ -126,6 +129,10 @@ bool isExecutableName(const std::wstring& path) {
 }
 
 void showDocument(StudioState* s) {
+    // Nothing before the document shown can be undone; a recovered copy is not the file saved.
+    resetHistory(&s->history);
+    if (s->modified) s->history.saved = ~0u;
+    updateUndoMenu(s);
     fillHeaderForm(s);
     s->selected = 0;
     refreshProblems(s);
@@ -361,10 +368,21 @@ bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::w
     return replaced;
 }
 
+namespace {
+
+// A file the source names that would lie outside the new source's folder.
+struct OutsideFile {
+    int question;
+    DocField field;
+    std::wstring file;
+};
+
 // The document with its file names written for a source saved at `newPath`:
 // relative names still name the same files, and files inside the new folder
-// are named relative to it.
-QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath) {
+// are named relative to it. Files that were named relative to the old folder
+// (or, for a source never saved, named at all) and lie outside the new one go
+// to `outside`.
+QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath, std::vector<OutsideFile>* outside) {
     QuizDocument copy = s->doc;
     const std::wstring oldPath = s->path;
     for (int q = 1; q <= questionCount(copy); ++q) {
@@ -376,16 +394,49 @@ QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath) {
             std::string rebased = sourceRelativeName(s, file);
             s->path = oldPath;
             if (rebased != name) setFieldValue(&copy, q, f, rebased);
+            if (classifyPath(rebased) != PathKind::Relative && exists(file)) outside->push_back({q, f, file});
         }
     }
     return copy;
 }
 
+// Copies the outside files beside the source at `newPath` (pictures into
+// images\, sounds and films into sons\) and names them there in `doc`. A name
+// taken by another file gets a number; a file named twice is copied once.
+bool copyBesideSource(const std::wstring& newPath, const std::vector<OutsideFile>& outside, QuizDocument* doc,
+                      std::wstring* why) {
+    const std::wstring folder = widen(folderOf(narrow(newPath)));
+    std::map<std::wstring, std::string> copied;
+    for (const OutsideFile& o : outside) {
+        auto done = copied.find(o.file);
+        if (done == copied.end()) {
+            const std::wstring sub = o.field == DocField::Media ? L"sons" : L"images";
+            CreateDirectoryW((folder + L"\\" + sub).c_str(), nullptr);
+            const std::wstring name = o.file.substr(o.file.find_last_of(L"\\/") + 1);
+            std::wstring target = folder + L"\\" + sub + L"\\" + name, written = name;
+            for (int n = 2; !CopyFileW(o.file.c_str(), target.c_str(), TRUE); ++n) {
+                if (GetLastError() != ERROR_FILE_EXISTS || n > 99) {
+                    *why = L"impossible de copier " + o.file + L" dans " + folder + L"\\" + sub + L" (erreur " +
+                           std::to_wstring(GetLastError()) + L")";
+                    return false;
+                }
+                written = withoutExtension(name) + L" (" + std::to_wstring(n) + L")" + name.substr(withoutExtension(name).size());
+                target = folder + L"\\" + sub + L"\\" + written;
+            }
+            done = copied.emplace(o.file, narrow(sub + L"/" + written)).first;
+        }
+        setFieldValue(doc, o.question, o.field, done->second);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool saveDocument(StudioState* s, bool askName) {
     // Its bytes are not lines of text: written back under any name they would not be the source shown.
     if (!s->doc.readAsText) {
         studioMessage(s->window,
-                      s->path + L" n'a pas été lu comme du texte (" + notTextReason(s) +
+                      s->path + L" n'a pas \u00e9t\u00e9 lu comme du texte (" + notTextReason(s) +
                           L") ; le Studio le montre sans le modifier ni l'enregistrer.",
                       MB_ICONWARNING);
         return false;
@@ -397,7 +448,26 @@ bool saveDocument(StudioState* s, bool askName) {
     }
     std::wstring why;
     const bool moved = s->path.empty() || !samePathSpelling(folderOf(narrow(s->path)), folderOf(narrow(path)));
-    QuizDocument saved = moved ? rebasedDocument(s, path) : s->doc;
+    std::vector<OutsideFile> outside;
+    QuizDocument saved = moved ? rebasedDocument(s, path, &outside) : s->doc;
+    std::set<std::wstring> files;
+    for (const OutsideFile& o : outside) files.insert(o.file);
+    if (!outside.empty()) {
+        // Named by their full paths, they would not be found once the quiz's folder is copied elsewhere.
+        const int answer = studioMessage(
+            s->window,
+            std::to_wstring(files.size()) + (files.size() == 1 ? L" fichier du quiz n'est" : L" fichiers du quiz ne sont") +
+                L" pas dans le dossier de " + path + L".\n\nLes copier \u00e0 c\u00f4t\u00e9 de la source (images dans "
+                L"\u00ab images \u00bb, sons et films dans \u00ab sons \u00bb), pour que le dossier se copie avec tout ce qu'il faut ?"
+                L"\n\nNon : la source les nomme par leur chemin complet.",
+            MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
+        if (answer == IDCANCEL) return false;
+        if (answer == IDYES && !copyBesideSource(path, outside, &saved, &why)) {
+            studioMessage(s->window, L"Le quiz n'a pas \u00e9t\u00e9 enregistr\u00e9 dans " + path + L" : " + why + L".",
+                          MB_ICONWARNING);
+            return false;
+        }
+    }
     if (!saveTextCrashSafe(path, quizDocumentText(saved), &why)) {
         studioMessage(s->window, L"Le quiz n'a pas \u00e9t\u00e9 enregistr\u00e9 dans " + path + L" : " + why + L".",
                       MB_ICONWARNING);
@@ -408,6 +478,10 @@ bool saveDocument(StudioState* s, bool askName) {
     s->path = path;
     s->doc.fileName = baseNameOf(narrow(path));
     s->modified = false;
+    // Saved elsewhere, its file names were written anew: earlier steps named them from the old folder.
+    if (moved) resetHistory(&s->history);
+    markSaved(&s->history);
+    updateUndoMenu(s);
     updateCaption(s);
     setStatus(s, L"Enregistr\u00e9 : " + path);
     if (moved) {
