@@ -6,14 +6,19 @@
 // its live check alone, and the whole path from the edit control's change to the
 // lists redrawn. Medians of the runs.
 //
-//   studio_bench_win [runs]   default 5 openings, 10 file checks and 200 keystrokes
+// With --photo=WxH the pictures are of that size (phone photographs: 4000x3000),
+// and the process's peak memory is printed.
+//
+//   studio_bench_win [runs] [--photo=WxH]   default 5 openings, 10 file checks and 200 keystrokes
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,7 +55,16 @@ int thumbnailsShown(HWND list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5, photoWidth = 320, photoHeight = 240;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--photo=", 8) == 0) {
+            if (std::sscanf(argv[i] + 8, "%dx%d", &photoWidth, &photoHeight) != 2 || photoWidth < 1 || photoHeight < 1 ||
+                photoWidth > 8000 || photoHeight > 8000)
+                return 1;
+        } else {
+            runs = std::max(1, std::atoi(argv[i]));
+        }
+    }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -58,7 +72,7 @@ int main(int argc, char** argv) {
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string source = "titre: Banc d'essai\r\ntype: image\r\nr\xC3\xA9v\xC3\xA9lation: rien\r\n";
     for (int q = 1; q <= kQuestions; ++q) {
-        std::vector<uint8_t> jpeg = photoLikeJpeg(q);
+        std::vector<uint8_t> jpeg = photoLikeJpeg(q, photoWidth, photoHeight);
         const std::string name = "photo" + std::to_string(q) + ".jpg";
         if (!writeWholeFile(folder + "\\" + name, jpeg.data(), jpeg.size())) return 1;
         source += "\r\nimage: " + name + "\r\nr\xC3\xA9ponse: R\xC3\xA9ponse " + std::to_string(q) + "\r\n";
@@ -128,8 +142,14 @@ int main(int argc, char** argv) {
         windowEdit.push_back(nowMs() - t0);
         handling.push_back(t1 - t0);
     }
-    std::printf("96-question image quiz opened: list shown %.1f ms, every thumbnail in %.1f ms (median of %d)\n",
-                median(listShown), median(allThumbnails), runs);
+    std::printf("96-question image quiz (%dx%d JPEG pictures) opened: list shown %.1f ms, every thumbnail in %.1f ms "
+                "(median of %d)\n",
+                photoWidth, photoHeight, median(listShown), median(allThumbnails), runs);
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
+        std::printf("peak memory: working set %.0f MB, private %.0f MB\n", memory.PeakWorkingSetSize / 1e6,
+                    memory.PeakPagefileUsage / 1e6);
     std::printf("live check of the 96 pictures' files after a pause in typing %.1f ms (median of %d)\n",
                 median(fileCheck), checks);
     std::printf("one keystroke: document edit and live check %.3f ms; the window's handling %.3f ms; "

@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "memory_budget.h"
 
 // Larger pictures are refused before their pixels are allocated (4 bytes each).
 constexpr uint64_t kMaxPicturePixels = 50u * 1000 * 1000;
@@ -18,6 +21,8 @@ struct PicturePixels {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width x height x 4 bytes, rows top-down, alpha not premultiplied
+    // Their share of pictureMemoryBudget(), taken before decoding, held while they live.
+    std::unique_ptr<MemoryBudget::Reservation> memory;
 };
 
 enum class DecodeStatus {
@@ -27,5 +32,14 @@ enum class DecodeStatus {
     TooLarge,     // more than kMaxPicturePixels
 };
 
-// Decodes the `size` bytes into `out` (replaced; empty unless Ok).
+// Decodes the `size` bytes into `out` (replaced; empty unless Ok), waiting
+// first, when other pictures hold too much of pictureMemoryBudget(), for them.
 DecodeStatus decodePicturePixels(const uint8_t* bytes, size_t size, PicturePixels* out);
+
+// The same, but a decoder that scales while it decodes (WIC's JPEG decoder, by
+// 1/2, 1/4 or 1/8 through IWICBitmapSourceTransform) may give a smaller picture
+// of the same proportions, never narrower than `minWidth` nor lower than
+// `minHeight`; `out` holds the size decoded. Where no decoder scales, the
+// picture comes whole.
+DecodeStatus decodePicturePixelsAtLeast(const uint8_t* bytes, size_t size, int minWidth, int minHeight,
+                                        PicturePixels* out);

@@ -18,11 +18,20 @@ DecodeStatus decodePicturePixels(const uint8_t* bytes, size_t size, PicturePixel
     if (!stbi_info_from_memory(bytes, length, &width, &height, &channels)) return DecodeStatus::NotAPicture;
     if (width <= 0 || height <= 0) return DecodeStatus::Damaged;
     if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels) return DecodeStatus::TooLarge;
+    out->memory.reset(new MemoryBudget::Reservation(&pictureMemoryBudget(), pictureDecodingBytes(width, height)));
     uint8_t* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-    if (!pixels) return DecodeStatus::Damaged;
+    if (!pixels) {
+        out->memory.reset();
+        return DecodeStatus::Damaged;
+    }
     out->width = width;
     out->height = height;
     out->rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     stbi_image_free(pixels);
     return DecodeStatus::Ok;
+}
+
+// stb_image does not scale while decoding.
+DecodeStatus decodePicturePixelsAtLeast(const uint8_t* bytes, size_t size, int, int, PicturePixels* out) {
+    return decodePicturePixels(bytes, size, out);
 }

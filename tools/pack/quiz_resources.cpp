@@ -44,10 +44,11 @@ bool looksLikeText(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// Pictures prepared at once, at most, and read ahead of their turn: each holds
-// its file and its decoded pixels (48 MB for 4000 x 3000) while it is prepared.
-constexpr unsigned kPreparingThreads = 4;
-constexpr size_t kPreparingBatch = 8;
+// Pictures are prepared by one thread a core; their decoded pixels (96 MB for
+// 4000 x 3000 with the copy) are bounded by pictureMemoryBudget(), the files read
+// ahead of their turn by the batch, two for each thread.
+unsigned preparingThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+size_t preparingBatch() { return 2 * size_t(preparingThreads()); }
 
 // One file of the quiz on its way to a resource.
 struct PictureItem {
@@ -179,8 +180,7 @@ void prepareAll(std::vector<PictureItem>* items, size_t first, size_t last, bool
         if (item.loaded && !item.ok && item.kind != PictureItem::Media) ++wanted;
     }
     if (wanted == 0) return;  // all taken from the cache: no threads to start
-    const unsigned workers = static_cast<unsigned>(
-        std::min<size_t>(wanted, std::max(1u, std::min(kPreparingThreads, std::thread::hardware_concurrency()))));
+    const unsigned workers = static_cast<unsigned>(std::min<size_t>(wanted, preparingThreads()));
     std::atomic<size_t> next(first);
     auto work = [&] {
         for (size_t i = next++; i < last; i = next++) {
@@ -303,8 +303,9 @@ bool ResourceMaker::make() {
         if (usable(q.media)) items.push_back({n, &q.media, kPictureBase + n, PictureItem::Media});
     }
     std::vector<PictureSize> questionShown(n + 1, PictureSize{0, 0}), answerShown(n + 1, PictureSize{0, 0});
-    for (size_t first = 0; first < items.size(); first += kPreparingBatch) {
-        const size_t last = std::min(items.size(), first + kPreparingBatch);
+    const size_t batch = preparingBatch();
+    for (size_t first = 0; first < items.size(); first += batch) {
+        const size_t last = std::min(items.size(), first + batch);
         for (size_t i = first; i < last; ++i)
             items[i].loaded = reuse(&items[i]) || load(*items[i].name, &items[i].bytes, &items[i].why);
         prepareAll(&items, first, last, options_.preparePictures);

@@ -17,6 +17,7 @@
 #include "file_io.h"
 #include "images/image_loader_win.h"
 #include "images/png_bitmap_win.h"
+#include "memory_budget.h"
 #include "picture_decoding.h"
 #include "picture_header.h"
 #include "picture_preparation.h"
@@ -144,11 +145,62 @@ HBITMAP thumbnailOf(HBITMAP fitted, int size, COLORREF background) {
     return square.release();
 }
 
-void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_ptr<PreparedPictureCache> cache,
+// The pictures still wanted, shared by the thumbnail threads.
+struct ThumbnailQueue {
+    std::vector<std::wstring> paths;
+    std::atomic<size_t> next{0};
+};
+
+// RGBA pixels as a screen bitmap.
+HBITMAP bitmapOf(const PicturePixels& pixels) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    ScopedScreenDC screen;
+    HBITMAP bitmap = CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    uint8_t* to = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
+        to[i] = pixels.rgba[i + 2];
+        to[i + 1] = pixels.rgba[i + 1];
+        to[i + 2] = pixels.rgba[i];
+        to[i + 3] = 0;
+    }
+    GdiFlush();
+    return bitmap;
+}
+
+// A thumbnail's picture: a JPEG decoded at the smallest scale its decoder can
+// give that still covers the size the player shows it at, fitted as the player
+// fits; other pictures as the player shows them.
+HBITMAP thumbnailPicture(const std::wstring& path, PreparedPictureCache* cache) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    PictureHeader header;
+    if (!readWholeFile(narrow(path), kMaxPictureFileSize, &bytes, &why) ||
+        pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Jpeg ||
+        readPictureHeader(bytes.data(), bytes.size(), kMaxPicturePixels, &header) != HeaderStatus::Ok) {
+        return loadPictureFile(path, kPlayerPictureBox, cache);
+    }
+    const PictureSize shown = fitPictureSize(static_cast<int>(header.width), static_cast<int>(header.height),
+                                             kPlayerPictureBox, kPlayerPictureBox);
+    PicturePixels pixels;
+    if (decodePicturePixelsAtLeast(bytes.data(), bytes.size(), shown.width, shown.height, &pixels) != DecodeStatus::Ok)
+        return nullptr;
+    return fitBitmap(bitmapOf(pixels), kPlayerPictureBox, kPlayerPictureBox);
+}
+
+void makeThumbnails(HWND window, std::shared_ptr<ThumbnailQueue> queue, std::shared_ptr<PreparedPictureCache> cache,
                     int size, COLORREF background) {
-    for (const std::wstring& path : paths) {
+    for (size_t i = queue->next++; i < queue->paths.size(); i = queue->next++) {
         if (!IsWindow(window)) return;
-        HBITMAP picture = loadPictureFile(path, kPlayerPictureBox, cache.get());
+        const std::wstring& path = queue->paths[i];
+        HBITMAP picture = thumbnailPicture(path, cache.get());
         std::unique_ptr<ThumbnailResult> result(
             new ThumbnailResult{path, size, ScopedBitmap(thumbnailOf(picture, size, background))});
         postResult(window, std::move(result), onThumbnail);
@@ -463,7 +515,10 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
     // decoder sees a picture whose header is damaged or claims too much.
     PictureHeader header;
     if (readPictureHeader(bytes.data(), bytes.size(), kMaxPicturePixels, &header) != HeaderStatus::Ok) return nullptr;
-    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) return playerBitmap(bytes, box);
+    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) {
+        MemoryBudget::Reservation memory(&pictureMemoryBudget(), pictureDecodingBytes(header.width, header.height));
+        return playerBitmap(bytes, box);
+    }
     // A picture the player cannot read (BMP, TIFF ...) is converted by the
     // build: what shows is what the build makes of it.
     // The cache is only read: what goes in has passed every check of the build.
@@ -512,8 +567,13 @@ void startThumbnails(StudioState* s, bool lookAgain) {
         t.stamp = stamp;
         if (std::find(wanted.begin(), wanted.end(), path) == wanted.end()) wanted.push_back(path);
     }
-    if (!wanted.empty()) {
-        std::thread(makeThumbnails, s->window, wanted, s->preparedPictures, s->thumbnailSize, GetSysColor(COLOR_WINDOW))
+    if (wanted.empty()) return;
+    // One thread a core, the pictures' memory bounded by pictureMemoryBudget().
+    auto queue = std::make_shared<ThumbnailQueue>();
+    queue->paths = std::move(wanted);
+    const size_t threads = std::min<size_t>(queue->paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+    for (size_t t = 0; t < threads; ++t) {
+        std::thread(makeThumbnails, s->window, queue, s->preparedPictures, s->thumbnailSize, GetSysColor(COLOR_WINDOW))
             .detach();
     }
 }

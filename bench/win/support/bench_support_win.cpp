@@ -67,15 +67,14 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::vector<uint8_t> photoLikeJpeg(int q) {
-    const int w = 320, h = 240;
-    std::vector<uint8_t> rgb(w * h * 3);
+std::vector<uint8_t> photoLikeJpeg(int q, int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
     uint32_t seed = 2654435761u * static_cast<uint32_t>(q);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1664525u + 1013904223u;
             int grain = static_cast<int>(seed >> 28) - 8;
-            uint8_t* p = &rgb[(y * w + x) * 3];
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
             p[0] = static_cast<uint8_t>(std::clamp((x * 255 / w + q * 17) % 256 + grain, 0, 255));
             p[1] = static_cast<uint8_t>(std::clamp((y * 255 / h + q * 29) % 256 + grain, 0, 255));
             p[2] = static_cast<uint8_t>(std::clamp(((x + y) * 128 / (w + h) + q * 7) % 256 + grain, 0, 255));

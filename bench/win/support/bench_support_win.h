@@ -14,8 +14,8 @@ double nowMs();
 // The median of `values` (0 for none).
 double median(std::vector<double> values);
 
-// A 320 x 240 photograph-like JPEG (smooth gradients and some grain), different for each `q`.
-std::vector<uint8_t> photoLikeJpeg(int q);
+// A photograph-like JPEG (smooth gradients and some grain), different for each `q`.
+std::vector<uint8_t> photoLikeJpeg(int q, int width = 320, int height = 240);
 
 // Writes `size` bytes to `path` whole; false on any failure.
 bool writeWholeFile(const std::string& path, const void* data, size_t size);
