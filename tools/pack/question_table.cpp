@@ -98,7 +98,9 @@ void placeFile(const std::string& cell, const ImportFolders& folders, std::strin
     if (folders.tableFolder.empty() || samePathSpelling(folders.tableFolder, quiz)) {
         *written = cell;
     } else if (!quiz.empty() && resolved.size() > quiz.size() && samePathSpelling(resolved.substr(0, quiz.size()), quiz)) {
+        // Relative names are written with "/", which reads the same on every system.
         *written = resolved.substr(quiz.size());
+        std::replace(written->begin(), written->end(), '\\', '/');
     } else {
         *written = resolved;
     }
@@ -109,13 +111,14 @@ struct RowBlock {
     std::vector<std::string> lines;
 };
 
-// The first error the source reader finds in `block` read after the header
-// lines `header`; false when it reads cleanly.
-bool rowError(const std::vector<DocLine>& header, const std::string& fileName, const RowBlock& block, Wording* why) {
-    std::string text;
-    for (const DocLine& l : header) text += l.text + "\n";
-    text += "\n";
-    const int firstLine = static_cast<int>(header.size()) + 2;
+// The first error the source reader finds in `block` as a question of a quiz
+// of `kind`; false when it reads cleanly. What the rest of the header asks of
+// every question (an explanation for the reveal mode, two answers for two
+// labels) is no fault of the row: the question is taken and that problem
+// listed with the quiz's others.
+bool rowError(QuizKind kind, const std::string& fileName, const RowBlock& block, Wording* why) {
+    std::string text = std::string("type: ") + kindWord(kind) + "\n\n";
+    const int firstLine = 3;
     for (const std::string& l : block.lines) text += l + "\n";
     QuizSource source;
     std::vector<SourceMessage> errors, warnings;
@@ -243,7 +246,7 @@ void importTable(QuizDocument* doc, const Table& table, const TableColumns& colu
             beyondLast = row.number;
             continue;
         }
-        if (refused || rowError(header, doc->fileName, block, &why)) {
+        if (refused || rowError(doc->source.kind, doc->fileName, block, &why)) {
             addProblem(result, row.number, row.number, why);
             continue;
         }
