@@ -9,7 +9,10 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     googletest libgtest-dev libbenchmark-dev valgrind
     zlib1g-dev libpng-dev libdeflate-dev libisal-dev libspng-dev libstb-dev liblodepng-dev
+    chromium
 )
+# The web page's tests need npm; a Node.js from elsewhere may carry its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -291,18 +291,22 @@
     }
   }
 
+  const missingPictures = [];
+
   function pictureBox(question, file) {
     const box = element("div", "picture-box");
     if (!file) return box;
     const img = element("img", "picture");
     img.alt = "Image de la question " + question.number;
-    img.loading = question.number <= 6 ? "eager" : "lazy";
+    img.loading = question.number <= 3 ? "eager" : "lazy";   // the first row at once, the rest as it nears the screen
     img.decoding = "async";
     img.addEventListener("error", () => {
       if (img.dataset.answer) return;   // the answer picture failed: the question picture stays (below)
       const problem = element("p", "file-problem", "L'image de cette question est introuvable ou illisible (" + fileName(file.src) + ").");
       box.replaceChildren(problem);
-      say("Une image du quiz est introuvable ou illisible (question " + question.number + ") : le reste du quiz se joue normalement.", "missing-picture");
+      missingPictures.push(question.number);
+      say((missingPictures.length === 1 ? "Une image du quiz est introuvable ou illisible (question " : "Des images du quiz sont introuvables ou illisibles (questions ") +
+        missingPictures.sort((a, b) => a - b).join(", ") + ") : le reste du quiz se joue normalement.", "missing-picture");
     });
     img.src = file.src;
     box.appendChild(img);
