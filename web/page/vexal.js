@@ -13,13 +13,7 @@
 
   const ownScript = document.currentScript;   // set only while this script first runs
 
-  const ui = {
-    problems: document.getElementById("problems"),
-    questions: document.getElementById("questions"),
-    score: document.getElementById("score"),
-    code: document.getElementById("code"),
-    hideSolved: document.getElementById("hide-solved"),
-  };
+  const ui = {};   // the page's fixed elements, found once the document is parsed
 
   const play = {
     engine: null,
@@ -109,6 +103,9 @@
   }
 
   async function start() {
+    for (const [name, id] of [["problems", "problems"], ["questions", "questions"], ["score", "score"], ["code", "code"], ["hideSolved", "hide-solved"]]) {
+      ui[name] = document.getElementById(id);
+    }
     const bundle = globalThis.vexalQuiz;
     if (!bundle || typeof bundle !== "object" || bundle.format !== 1) {
       stopLoading("Le fichier du quiz (quiz.js) est absent ou endommagé : ce quiz ne peut pas être joué. Demandez à son auteur de le publier à nouveau.");
@@ -359,6 +356,7 @@
 
   function mediaProblem(question, box, what, file) {
     if (box.querySelector(".file-problem")) return;
+    if (question.media && question.media.tagName === "VIDEO") question.media.hidden = true;   // no black box for a film that cannot play
     box.appendChild(element("p", "file-problem", "Ce navigateur ne sait pas lire " + what + " de cette question (" + fileName(file.src) + (file.type ? ", " + file.type : "") + ")."));
   }
 
@@ -670,5 +668,8 @@
     }).catch(() => { /* the page plays online all the same */ });
   }
 
-  start().catch(() => stopLoading("Ce quiz n'a pas pu démarrer dans ce navigateur."));
+  // Inline in the one-file form, this may run before the body is there.
+  const begin = () => start().catch(() => stopLoading("Ce quiz n'a pas pu démarrer dans ce navigateur."));
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", begin, { once: true });
+  else begin();
 })();

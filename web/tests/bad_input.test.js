@@ -26,12 +26,12 @@ const DAMAGES = [
   { name: "engine.js missing", damage: (dir) => fs.rmSync(path.join(dir, "engine.js")), says: /moteur du quiz \(engine\.js\) est absent/, plays: false },
   { name: "engine.js garbled", damage: (dir) => { const f = path.join(dir, "engine.js"); const t = fs.readFileSync(f, "utf8"); fs.writeFileSync(f, t.replace(/[A-Za-z0-9+/]{200}/, (m) => m.split("").reverse().join(""))); },
     says: /moteur du quiz|endommagé/, plays: null },
-  { name: "package bytes not base64", damage: (dir) => { const f = path.join(dir, "quiz.js"); fs.writeFileSync(f, fs.readFileSync(f, "utf8").replace(/quizPackage:\s*"/, 'quizPackage: "%%%')); },
+  { name: "package bytes not base64", damage: (dir) => { const f = path.join(dir, "quiz.js"); fs.writeFileSync(f, fs.readFileSync(f, "utf8").replace(/(quizPackage"?\s*:\s*")/, "$1%%%")); },
     says: /endommagé/, plays: true },
   { name: "package bytes scrambled", damage: (dir) => {
       const f = path.join(dir, "quiz.js");
-      fs.writeFileSync(f, fs.readFileSync(f, "utf8").replace(/(quizPackage:\s*")([A-Za-z0-9+/]{40})/, (m, a, b) => a + b.split("").reverse().join("")));
-    }, says: /./, plays: true },
+      fs.writeFileSync(f, fs.readFileSync(f, "utf8").replace(/(quizPackage"?\s*:\s*")([A-Za-z0-9+/]{40})/, (m, a, b) => a + b.split("").reverse().join("")));
+    }, says: /Vexal : Erreur dans le décryptage/, plays: null },   // the player's own message, and what it then shows
 ];
 
 test("a damaged web folder says so in French on the page and never hangs", async (t) => {
@@ -87,7 +87,7 @@ test("a full localStorage is said on screen and keeps what it held; room again, 
   await page.evaluate(() => {
     let chunk = "x".repeat(1 << 20), n = 0;
     while (chunk.length > 0) {
-      try { localStorage.setItem("filler" + n++, chunk); } catch (e) { chunk = chunk.slice(chunk.length >> 1); }
+      try { localStorage.setItem("filler" + n++, chunk); } catch (e) { chunk = chunk.slice(0, chunk.length >> 1); }
     }
   });
   await answer(page, 2, "Rome");
@@ -95,7 +95,10 @@ test("a full localStorage is said on screen and keeps what it held; room again, 
   assert.match(now.problems, /stockage de ce navigateur est plein/);
   assert.equal(now.fields[1], "Rome");
   assert.equal(now.verdicts[1], "BRAVO");
-  assert.equal(await page.evaluate((k) => localStorage.getItem(k), key), kept);
+  // What storage holds is an earlier whole save, never the answer it had no room for.
+  const held = JSON.parse(await page.evaluate((k) => localStorage.getItem(k), key));
+  assert.equal(held.answers[0], JSON.parse(kept).answers[0]);
+  assert.notEqual(held.answers[1], "Rome");
   await page.evaluate(() => { for (const k of Object.keys(localStorage)) if (k.startsWith("filler")) localStorage.removeItem(k); });
   await answer(page, 3, "Madrid");
   now = await readPage(page);

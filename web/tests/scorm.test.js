@@ -7,7 +7,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { launch, bundleDir, serve, answer, readPage, waitStarted } = require("./support/quiz_page.js");
 
-const SCORM12 = fs.readFileSync(require.resolve("scorm-again/dist/scorm12.js"), "utf8");
+const SCORM12 = fs.readFileSync(require("node:path").join(__dirname, "node_modules/scorm-again/dist/scorm12.js"), "utf8");
 // The platform's page: the API on the window, the course in a frame; ?resume= preloads suspend data.
 const LMS = `<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"><title>Plateforme</title>
 <script src="/scorm12.js"></script>

@@ -73,20 +73,34 @@ function openBundle(context, sample, form = "web") {
   return openFile(context, path.join(bundleDir(sample, form), "index.html"));
 }
 
+// The keys of a French (AZERTY) keyboard that give a letter with an accent.
+const FRENCH_KEYS = { "é": ["Digit2", 50], "è": ["Digit7", 55], "ç": ["Digit9", 57], "à": ["Digit0", 48], "ù": ["Quote", 222] };
+const cdpSessions = new WeakMap();
+
+// One key of a French keyboard, pressed and released, through the browser's input pipeline.
+async function pressFrenchKey(page, ch) {
+  if (!cdpSessions.has(page)) cdpSessions.set(page, await page.context().newCDPSession(page));
+  const cdp = cdpSessions.get(page);
+  const [code, keyCode] = FRENCH_KEYS[ch] || ["", 0];
+  const key = { key: ch, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", ...key, text: ch, unmodifiedText: ch });
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+}
+
 // Types TEXT into answer field RUNNING (1 for the first) with real keys, after
 // a click into it, then leaves it by LEAVE: "Enter" judges it, "Tab" moves on,
-// null leaves it as it is. Letters with accents are pressed as keys of their own,
-// as on a French keyboard.
+// null leaves it as it is. Letters with accents are keys of their own, as on a
+// French keyboard.
 async function answer(target, running, text, leave = "Enter") {
-  const keyboard = typeof target.page === "function" ? target.page().keyboard : target.keyboard;   // a frame or a page
+  const page = typeof target.page === "function" ? target.page() : target;   // a frame or a page
   await target.click("#answer-" + running);
-  await keyboard.press("Control+A");
-  await keyboard.press("Backspace");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Backspace");
   for (const ch of text) {
-    if (/^[\x20-\x7e]$/.test(ch)) await keyboard.type(ch);
-    else await keyboard.press(ch);
+    if (/^[\x20-\x7e]$/.test(ch)) await page.keyboard.type(ch);
+    else await pressFrenchKey(page, ch);
   }
-  if (leave) await keyboard.press(leave);
+  if (leave) await page.keyboard.press(leave);
 }
 
 // Everything the page shows that a player would read.
