@@ -42,4 +42,4 @@ for p in "${pids[@]}"; do wait "$p" || failed=1; done
 
 export VEXAL_WEB_BUNDLES=$out VEXAL_CHROMIUM=$browser VEXAL_ROOT=$root
 cd "$here"
-exec node --test --test-concurrency=6 "$@" ./*.test.js
+exec node --test --test-concurrency=7 --test-timeout=90000 "$@" ./*.test.js
