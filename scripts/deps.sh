@@ -9,10 +9,11 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     googletest libgtest-dev libbenchmark-dev valgrind
     zlib1g-dev libpng-dev libdeflate-dev libisal-dev libspng-dev libstb-dev liblodepng-dev
-    wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 lld-14 nodejs
+    wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 lld-14 nodejs libxml2-utils
     chromium
 )
-# The web page's tests need npm; a Node.js from elsewhere may carry its own.
+# npm: Debian's package, unless the installed Node.js carries its own (a
+# nodesource nodejs provides npm and conflicts with Debian's).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
