@@ -461,17 +461,24 @@
   function showAnswerPicture(question) {
     const file = question.answerPicture;
     if (!file || !question.picture || question.picture.dataset.answer) return;
-    readFileBytes(file.src).then((bytes) => {
-      const url = URL.createObjectURL(new Blob([unswap(bytes)], { type: file.type || "application/octet-stream" }));
-      const img = question.picture;
+    const img = question.picture;
+    const put = (url) => {
       const previous = img.src;
       img.dataset.answer = "1";
+      // An answer picture that does not decode leaves the question's picture in its box.
       img.addEventListener("error", () => {
         img.src = previous;
         delete img.dataset.answer;
       }, { once: true });
       img.src = url;
       img.alt = "Image-réponse de la question " + question.number;
+    };
+    if (!file.swapped) {
+      put(file.src);
+      return;
+    }
+    readFileBytes(file.src).then((bytes) => {
+      put(URL.createObjectURL(new Blob([unswap(bytes)], { type: file.type || "application/octet-stream" })));
     }, () => {
       say("L'image-réponse de la question " + question.number + " ne peut pas être lue" +
         (location.protocol === "file:" && !/^data:/i.test(file.src) ? " depuis le disque : ouvrez le quiz par un site web pour la voir." : "."), "answer-picture");

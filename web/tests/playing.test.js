@@ -12,6 +12,14 @@ let browser;
 test.before(async () => { browser = await launch(); });
 test.after(() => browser.close());
 
+// The question's picture box shows its answer picture, decoded.
+function answerPictureShown(page, q) {
+  return page.waitForFunction((n) => {
+    const img = document.querySelector(`#question-${n} img.picture`);
+    return img.alt.startsWith("Image-réponse") && img.complete && img.naturalWidth > 0 && img.checkVisibility();
+  }, q, { timeout: 5000 });
+}
+
 async function fresh(sample) {
   const context = await browser.newContext();
   const page = await openBundle(context, sample);
@@ -105,15 +113,14 @@ test("explanation and answer picture appear when a flag is found, and the explan
   const before = await readPage(page);
   assert.deepEqual(before.explanations, [false, false, false, false, false, false]);
   await answer(page, 1, "France");
-  await page.waitForFunction(() => document.querySelector("#question-1 img.picture").src.startsWith("blob:"));
-  await page.waitForFunction(() => document.querySelector("#question-1 img.picture").naturalWidth > 0);
+  await answerPictureShown(page, 1);
   let now = await readPage(page);
   assert.deepEqual(now.explanations, [true, false, false, false, false, false]);
   assert.match(await page.locator("#question-1 .reveal").innerText(), /1794/);
   await answer(page, 1, "Francs");
   now = await readPage(page);
   assert.deepEqual(now.explanations, [false, false, false, false, false, false]);
-  assert.ok(now.pictures[0].startsWith("blob:"), "the answer picture stays: have " + now.pictures[0]);
+  await answerPictureShown(page, 1);   // the answer picture stays
   await context.close();
 });
 
@@ -181,7 +188,7 @@ test("a reload brings back every answer, judged, with score, code and reveals", 
   const before = await readPage(page);
   await page.reload();
   await page.waitForFunction(() => !document.getElementById("loading"));
-  await page.waitForFunction(() => document.querySelector("#question-3 img.picture").src.startsWith("blob:"));
+  await answerPictureShown(page, 3);
   const after = await readPage(page);
   assert.deepEqual(after.fields, before.fields);
   assert.deepEqual(after.verdicts.slice(0, 3), ["BRAVO", "Presque", "BRAVO"]);
