@@ -249,7 +249,8 @@ bool writePlayerCopy(std::wstring* path, std::wstring* why) {
 // Outputs that would destroy what the author made are refused, as vexal-pack refuses them.
 bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, const QuizSource& source,
                   std::wstring* why) {
-    const std::string out = narrow(output);
+    // Compared as Windows will open them: "quiz.exe." is written as "quiz.exe".
+    const std::string out = fullPathOf(narrow(output));
     std::vector<std::string> inputs = {sourcePath};
     for (const SourceQuestion& q : source.questions) {
         for (const SourceValue* f : {&q.picture, &q.answerPicture, &q.media}) {
@@ -257,23 +258,30 @@ bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, con
         }
     }
     for (const std::string& in : inputs) {
-        if (samePathSpelling(out, in)) {
+        if (samePathSpelling(out, fullPathOf(in))) {
             *why = L"le fichier " + output + L" est l'un des fichiers du quiz ; choisissez un autre nom";
             return false;
         }
     }
-    std::string stem = out.substr(0, out.rfind('.') == std::string::npos ? out.size() : out.rfind('.'));
-    if (samePathSpelling(stem + ".txt", sourcePath)) {
+    const size_t dot = out.rfind('.'), slash = out.find_last_of("\\/");
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? out.substr(0, dot) : out;
+    if (samePathSpelling(stem + ".txt", fullPathOf(sourcePath))) {
         *why = L"le lecteur enregistre ses r\u00e9ponses sous " + widen(stem) + L".txt, qui est la source du quiz";
         return false;
     }
     DWORD attributes = GetFileAttributesW(output.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         std::vector<uint8_t> head;
-        std::string error;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !readWholeFile(out, 512u << 20, &head, &error) ||
-            head.size() < 2 || head[0] != 'M' || head[1] != 'Z') {
+        Wording error;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !readFileStart(out, 2, &head, &error) || head.size() < 2 ||
+            head[0] != 'M' || head[1] != 'Z') {
             *why = output + L" existe et n'est pas un programme ; il n'a pas \u00e9t\u00e9 touch\u00e9";
+            return false;
+        }
+        // Windows refuses to replace a read-only file; Wine replaces it anyway.
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            *why = output + L" est en lecture seule, il n'a donc pas \u00e9t\u00e9 remplac\u00e9 ; "
+                            L"\u00f4tez-lui l'attribut Lecture seule (Propri\u00e9t\u00e9s) ou choisissez un autre nom";
             return false;
         }
     }
