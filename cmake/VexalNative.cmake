@@ -140,3 +140,12 @@ add_test(NAME native.scorm_package
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/web/scorm_package_test.sh $<TARGET_FILE:make_web_bundle>
                  ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/scorm-test)
 set_tests_properties(native.scorm_package PROPERTIES LABELS native TIMEOUT 300)
+
+# A short run of the web engine's benchmark proves it still works; the figures
+# come from scripts/bench.sh.
+if(TARGET answer_checker_bench)
+    add_test(NAME bench.web_engine_bench
+             COMMAND ${VEXAL_NODE} ${PROJECT_SOURCE_DIR}/bench/web_engine_bench.js ${VEXAL_ENGINE_JS}
+                     $<TARGET_FILE:answer_checker_bench> --quick)
+    set_tests_properties(bench.web_engine_bench PROPERTIES LABELS bench)
+endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release benchmarks and prints their figures: inflate and PNG
-# decoding against their peers, LZW, the answer checker (native), then the
+# decoding against their peers, LZW, the answer checker (native, then as the
+# web engine in Node, and the engine file's size), then the
 # player's start-up and F1 propagation and Vexal Studio's opening and typing under
 # Wine, then picture preparation (bench/picture_preparation.sh: 96 photographs,
 # several minutes).
@@ -15,6 +16,8 @@ for b in inflate_bench png_bench lzw_bench answer_checker_bench; do
         --benchmark_enable_random_interleaving=true \
         --benchmark_filter="${BENCH_FILTER:-.}" 2>&1 | grep -E 'median|ratio|vexal|^ *[A-Za-z]+/|^[a-z]+-[0-9]+ ' || true
 done
+echo "== web engine (engine.js in Node) against the native checker"
+node bench/web_engine_bench.js "$PWD/build/native/web/engine.js" build/native/answer_checker_bench
 echo "== inflate instructions (callgrind, millions per decode)"
 scripts/inflate_instructions.sh
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" >/dev/null
