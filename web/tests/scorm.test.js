@@ -20,16 +20,17 @@ const LMS = `<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"><title>P
 </script></head>
 <body><iframe id="course" title="Le cours" src="/index.html" width="1000" height="700"></iframe></body></html>`;
 
-let browser, server;
+let browser, server, textServer;
 test.before(async () => {
   browser = await launch();
   server = await serve(bundleDir("formes", "scorm"), { "/lms.html": LMS, "/scorm12.js": SCORM12 });
+  textServer = await serve(bundleDir("capitales", "scorm"), { "/lms.html": LMS, "/scorm12.js": SCORM12 });
 });
-test.after(async () => { await browser.close(); await server.close(); });
+test.after(async () => { await browser.close(); await server.close(); await textServer.close(); });
 
-async function launchCourse(context, resume) {
+async function launchCourse(context, resume, site = server) {
   const page = await context.newPage();
-  await page.goto(server.url + "/lms.html" + (resume === undefined ? "" : "?resume=" + encodeURIComponent(resume)));
+  await page.goto(site.url + "/lms.html" + (resume === undefined ? "" : "?resume=" + encodeURIComponent(resume)));
   const course = await (await page.waitForSelector("#course")).contentFrame();
   await waitStarted(course);
   return { page, course };
@@ -94,5 +95,25 @@ test("opened alone, without a platform, the package plays as the web page", asyn
   const now = await readPage(page);
   assert.equal(now.verdicts[0], "BRAVO");
   assert.equal(now.problems, "");
+  await context.close();
+});
+
+test("answers longer than the platform keeps are cut to fit its 4096 characters, the longest first", async () => {
+  const context = await browser.newContext();
+  const { page, course } = await launchCourse(context, undefined, textServer);
+  await answer(course, 1, "Paris");
+  await answer(course, 2, "Rome" + " et encore".repeat(40), null);   // 404 characters, spread by F1 to the 10 others
+  await course.page().keyboard.press("F1");
+  const suspend = await lmsValue(page, "cmi.suspend_data");
+  assert.ok(suspend.length <= 4096, "have " + suspend.length);
+  const kept = JSON.parse(suspend);
+  assert.equal(kept[0], "Paris");
+  assert.ok(kept.slice(1).every((a) => a.startsWith("Rome et encore")), "have " + kept);
+  const elsewhere = await browser.newContext();
+  const second = await launchCourse(elsewhere, suspend, textServer);
+  const restored = await readPage(second.course);
+  assert.equal(restored.fields[0], "Paris");
+  assert.equal(restored.score, "1 / 12");
+  await elsewhere.close();
   await context.close();
 });
