@@ -11,13 +11,10 @@
 //
 //   inflate_ratio CORPUSDIR [--rounds=N] [--smoke]
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +30,7 @@
 #endif
 
 #include "images/inflate.h"
+#include "ratio_timing.h"
 
 namespace {
 
@@ -43,14 +41,6 @@ struct Corpus {
     Bytes raw;
     const Bytes* original;
 };
-
-bool readFile(const std::string& path, Bytes* out) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) return false;
-    out->resize(size_t(f.tellg()));
-    f.seekg(0);
-    return bool(f.read(reinterpret_cast<char*>(out->data()), std::streamsize(out->size())));
-}
 
 // Each decodes one whole raw deflate stream into `out`; true when it ended
 // cleanly with exactly `expected` bytes.
@@ -121,27 +111,9 @@ const Decoder kDecoders[] = {
 };
 constexpr size_t kDecoderCount = sizeof kDecoders / sizeof kDecoders[0];
 
-double secondsNow() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Seconds per decode over `repeats` decodes.
-double timeDecodes(const Decoder& d, const Corpus& c, Bytes* out, int repeats) {
-    size_t written = 0;
-    double start = secondsNow();
-    for (int i = 0; i < repeats; ++i) d.decode(c.raw, out->data(), out->size(), &written);
-    return (secondsNow() - start) / repeats;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 bool loadCorpus(const std::string& dir, std::vector<Corpus>* corpora, std::vector<Bytes>* originals) {
     Bytes list;
-    if (!readFile(dir + "/corpus.txt", &list)) return false;
+    if (!readWholeFile(dir + "/corpus.txt", &list)) return false;
     std::istringstream lines(std::string(list.begin(), list.end()));
     std::vector<std::string> originalNames;
     std::string name, raw, original;
@@ -149,12 +121,12 @@ bool loadCorpus(const std::string& dir, std::vector<Corpus>* corpora, std::vecto
     while (lines >> name >> raw >> original) {
         Corpus c;
         c.name = name;
-        if (!readFile(dir + "/" + raw, &c.raw)) return false;
+        if (!readWholeFile(dir + "/" + raw, &c.raw)) return false;
         auto known = std::find(originalNames.begin(), originalNames.end(), original);
         if (known == originalNames.end()) {
             if (originals->size() == originals->capacity()) return false;
             originals->emplace_back();
-            if (!readFile(dir + "/" + original, &originals->back())) return false;
+            if (!readWholeFile(dir + "/" + original, &originals->back())) return false;
             originalNames.push_back(original);
             known = originalNames.end() - 1;
         }
@@ -182,14 +154,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (smoke) rounds = 1;
-    std::mt19937 shuffle(12345);
     int failures = 0;
     std::printf("%-22s %9s", "corpus (MB/s)", "size MB");
     for (const Decoder& d : kDecoders) std::printf(" %11s", d.name);
     std::printf("  vexal/best peer\n");
     for (const Corpus& c : corpora) {
         Bytes out(c.original->size() + 1, 0);  // allocated and touched once, shared by all
-        bool ok[kDecoderCount];
+        std::vector<bool> ok(kDecoderCount);
         for (size_t k = 0; k < kDecoderCount; ++k) {
             size_t written = 0;
             std::fill(out.begin(), out.end(), 0);
@@ -200,22 +171,17 @@ int main(int argc, char** argv) {
                 ++failures;
             }
         }
+        size_t written = 0;
+        auto decode = [&](size_t k) { kDecoders[k].decode(c.raw, out.data(), out.size(), &written); };
         // About 20 ms a turn, from one decode of ours.
-        double once = timeDecodes(kDecoders[0], c, &out, 1);
-        int repeats = smoke ? 1 : std::max(1, int(0.02 / std::max(once, 1e-7)));
-        std::vector<std::vector<double>> times(kDecoderCount);
-        std::vector<size_t> order(kDecoderCount);
-        for (size_t k = 0; k < kDecoderCount; ++k) order[k] = k;
-        for (int r = 0; r < rounds; ++r) {
-            std::shuffle(order.begin(), order.end(), shuffle);
-            for (size_t k : order)
-                if (ok[k]) times[k].push_back(timeDecodes(kDecoders[k], c, &out, repeats));
-        }
+        const double once = secondsPerCall([&] { decode(0); }, 1);
+        const int repeats = smoke ? 1 : std::max(1, int(0.02 / std::max(once, 1e-7)));
+        const std::vector<double> times = shuffledMedians(kDecoderCount, ok, rounds, repeats, decode);
         const double megabytes = double(c.original->size()) / 1e6;
         std::printf("%-22s %9.2f", c.name.c_str(), megabytes);
         double best = 0;
         for (size_t k = 0; k < kDecoderCount; ++k) {
-            double t = median(times[k]);
+            const double t = times[k];
             if (!ok[k] || t <= 0) {
                 std::printf(" %11s", "-");
                 continue;
@@ -223,7 +189,7 @@ int main(int argc, char** argv) {
             std::printf(" %11.0f", megabytes / t);
             if (k > 0) best = std::max(best, megabytes / t);
         }
-        double own = ok[0] ? median(times[0]) : 0;
+        const double own = ok[0] ? times[0] : 0;
         if (own > 0 && best > 0) std::printf("  %.2f\n", megabytes / own / best);
         else std::printf("  -\n");
     }

@@ -13,14 +13,11 @@
 //
 //   png_ratio DIR... [--rounds=N] [--smoke]
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +30,7 @@
 
 #include "images/png_decoder.h"
 #include "images/png_rows.h"
+#include "ratio_timing.h"
 
 namespace {
 
@@ -44,14 +42,6 @@ struct Picture {
     uint32_t width, height;
     uint8_t colourType, depth, interlace;
 };
-
-bool readFile(const std::string& path, Bytes* out) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) return false;
-    out->resize(size_t(f.tellg()));
-    f.seekg(0);
-    return bool(f.read(reinterpret_cast<char*>(out->data()), std::streamsize(out->size())));
-}
 
 uint32_t bigEndian(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 
@@ -160,22 +150,6 @@ Bytes expanded(const Picture& p, const Bytes& indices) {
     return out;
 }
 
-double secondsNow() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double timeDecodes(const Decoder& d, const Picture& p, int repeats) {
-    double start = secondsNow();
-    for (int i = 0; i < repeats; ++i) d.decode(p, nullptr);
-    return (secondsNow() - start) / repeats;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void addPictures(const std::string& dir, std::vector<Picture>* pictures) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
@@ -189,7 +163,7 @@ void addPictures(const std::string& dir, std::vector<Picture>* pictures) {
     for (const std::string& name : names) {
         Picture p;
         p.name = name.substr(0, name.size() - 4);
-        if (!readFile(dir + "/" + name, &p.file) || p.file.size() < 33) continue;
+        if (!readWholeFile(dir + "/" + name, &p.file) || p.file.size() < 33) continue;
         p.width = bigEndian(&p.file[16]);
         p.height = bigEndian(&p.file[20]);
         p.depth = p.file[24];
@@ -217,7 +191,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (smoke) rounds = 1;
-    std::mt19937 shuffle(12345);
     int failures = 0;
     std::printf("%-28s %10s", "picture (ms a decode)", "megapixels");
     for (const Decoder& d : kDecoders) std::printf(" %10s", d.name);
@@ -225,7 +198,7 @@ int main(int argc, char** argv) {
     for (const Picture& p : pictures) {
         Plain own;
         own.ok = decodeVexal(p, &own);
-        bool ok[kDecoderCount];
+        std::vector<bool> ok(kDecoderCount);
         ok[0] = own.ok;
         for (size_t k = 1; k < kDecoderCount; ++k) {
             Plain theirs;
@@ -238,20 +211,14 @@ int main(int argc, char** argv) {
                          k ? "differs from vexal" : "did not decode");
             ++failures;
         }
-        double once = timeDecodes(kDecoders[0], p, 1);
-        int repeats = smoke ? 1 : std::max(1, int(0.03 / std::max(once, 1e-7)));
-        std::vector<std::vector<double>> times(kDecoderCount);
-        std::vector<size_t> order(kDecoderCount);
-        for (size_t k = 0; k < kDecoderCount; ++k) order[k] = k;
-        for (int r = 0; r < rounds; ++r) {
-            std::shuffle(order.begin(), order.end(), shuffle);
-            for (size_t k : order)
-                if (ok[k]) times[k].push_back(timeDecodes(kDecoders[k], p, repeats));
-        }
+        auto decode = [&](size_t k) { kDecoders[k].decode(p, nullptr); };
+        const double once = secondsPerCall([&] { decode(0); }, 1);
+        const int repeats = smoke ? 1 : std::max(1, int(0.03 / std::max(once, 1e-7)));
+        const std::vector<double> times = shuffledMedians(kDecoderCount, ok, rounds, repeats, decode);
         std::printf("%-28s %10.2f", p.name.c_str(), double(p.width) * p.height / 1e6);
         double best = 0;
         for (size_t k = 0; k < kDecoderCount; ++k) {
-            double t = median(times[k]);
+            const double t = times[k];
             if (!ok[k] || t <= 0) {
                 std::printf(" %10s", "-");
                 continue;
@@ -259,7 +226,7 @@ int main(int argc, char** argv) {
             std::printf(" %10.2f", t * 1e3);
             if (k > 0 && (best == 0 || t < best)) best = t;
         }
-        double mine = ok[0] ? median(times[0]) : 0;
+        const double mine = ok[0] ? times[0] : 0;
         if (mine > 0 && best > 0) std::printf("  %.2f\n", best / mine);
         else std::printf("  -\n");
     }
