@@ -1304,4 +1304,199 @@ TEST_F(Studio, TheLayoutFollowsTheWindowSize) {
     }
 }
 
+// The Studio's own message loop, as vexal-studio runs it, until the queue has
+// been empty for a moment.
+void studioPump(HWND window) {
+    static HACCEL keys = studioAccelerators();
+    for (DWORD quiet = GetTickCount(); GetTickCount() - quiet < 60;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            quiet = GetTickCount();
+            if (studioTranslateMessage(window, keys, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+}
+
+// Keys pressed for real (SendInput), `held` (VK_MENU for Alt, VK_CONTROL) down
+// around them, taken by the Studio's loop. `keys`: letters, digits, spaces,
+// or one virtual key given as a string of one WORD.
+void pressReally(HWND window, const std::vector<WORD>& keys, WORD held = 0) {
+    std::vector<INPUT> input;
+    auto add = [&](WORD vk, bool up) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        i.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) |
+                       (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT ? KEYEVENTF_EXTENDEDKEY : 0);
+        input.push_back(i);
+    };
+    if (held) add(held, false);
+    for (WORD k : keys) {
+        add(k, false);
+        add(k, true);
+    }
+    if (held) add(held, true);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    studioPump(window);
+}
+
+std::vector<WORD> keysOf(const std::string& text) {
+    std::vector<WORD> keys;
+    for (char c : text) keys.push_back(c == ' ' ? VK_SPACE : static_cast<WORD>(toupper(static_cast<unsigned char>(c))));
+    return keys;
+}
+
+std::string captionOf(HWND window) {
+    wchar_t text[512] = L"";
+    GetWindowTextW(window, text, 512);
+    return utf8(text);
+}
+
+// The letter after the single "&" of a caption, upper case; 0 when none.
+char mnemonic(const std::string& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == '&' && caption[i + 1] != '&') return static_cast<char>(toupper(static_cast<unsigned char>(caption[i + 1])));
+        if (caption[i] == '&') ++i;
+    }
+    return 0;
+}
+
+TEST_F(Studio, PlainLettersAreTypedAndAltLettersLeadToTheirFields) {
+    open("");
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    ASSERT_EQ(GetFocus(), item(kIdTitle)) << "focus on control " << GetDlgCtrlID(GetFocus());
+    const int questions = questionCount(*studioDocument(window_));
+    {
+        BoxAnswerer boxes(IDCANCEL);
+        pressReally(window_, keysOf("abc"));  // "A" is Ajouter's letter, "C" Couleur's
+        EXPECT_EQ(text(kIdTitle), "abc") << "typed over the given title";
+        SetFocus(item(kIdAddQuestion));
+        pressReally(window_, keysOf("r1c"));  // Créer, Réponse 1, Couleur
+        SetFocus(item(kIdQuestionList));
+        pressReally(window_, keysOf("ac"));
+        EXPECT_EQ(boxes.all(), "");
+    }
+    EXPECT_FALSE(studioBusy(window_));
+    EXPECT_EQ(questionCount(*studioDocument(window_)), questions);
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 0, DocField::Title), "abc");
+
+    {
+        BoxAnswerer boxes(IDNO);  // the new title is not kept
+        command(kCmdNewImage);    // every field enabled
+    }
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdTitle)) << "after Nouveau, focus on control " << GetDlgCtrlID(GetFocus());
+    struct Case {
+        char letter;
+        int field;
+    };
+    for (Case c : {Case{'U', kIdAuthor}, Case{'X', kIdExplanation}, Case{'Y', kIdKind}, Case{'V', kIdReveal},
+                   Case{'B', kIdLabel1}, Case{'L', kIdLabel2}, Case{'N', kIdQuestionList}, Case{'Q', kIdPrompt},
+                   Case{'1', kIdAnswer1}, Case{'2', kIdAnswer2}, Case{'P', kIdQuestionExplanation},
+                   Case{'O', kIdCode}, Case{'I', kIdPicture}, Case{'G', kIdAnswerPicture}, Case{'M', kIdProblems},
+                   Case{'T', kIdTitle}}) {
+        SCOPED_TRACE(std::string(1, c.letter));
+        pressReally(window_, {static_cast<WORD>(c.letter)}, VK_MENU);
+        EXPECT_EQ(GetFocus(), item(c.field)) << "focus on control " << GetDlgCtrlID(GetFocus());
+    }
+    pressReally(window_, {'A'}, VK_MENU);  // a button's letter presses it
+    EXPECT_EQ(questionCount(*studioDocument(window_)), questions + 1);
+
+    // Each letter once, the menu bar's too; each list named by the caption just before it.
+    std::string letters;
+    for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (char m = mnemonic(captionOf(c))) letters += m;
+    }
+    HMENU bar = GetMenu(window_);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        wchar_t name[64] = L"";
+        GetMenuStringW(bar, static_cast<UINT>(i), name, 64, MF_BYPOSITION);
+        if (char m = mnemonic(utf8(name))) letters += m;
+    }
+    std::string sorted = letters;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << sorted;
+    EXPECT_EQ(captionOf(GetWindow(item(kIdQuestionList), GW_HWNDPREV)), "Questio&ns");
+    EXPECT_EQ(captionOf(GetWindow(item(kIdProblems), GW_HWNDPREV)), "Probl\xC3\xA8&mes");
+}
+
+TEST_F(Studio, ASpaceTypedAtTheEndOfAFieldStaysWhereItWasTyped) {
+    open("");
+    command(kCmdNewImage);
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    for (int id : {kIdLabel1, kIdLabel2, kIdTitle, kIdAnswer1, kIdPrompt}) {
+        SCOPED_TRACE(id);
+        SetFocus(item(id));
+        SendMessageW(item(id), EM_SETSEL, 0, -1);
+        pressReally(window_, keysOf("nom de l animal"));
+        EXPECT_EQ(text(id), "nom de l animal");
+    }
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 0, DocField::Label1), "nom de l animal");
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 1, DocField::Answer1), "nom de l animal");
+}
+
+TEST_F(Studio, KeysThatAFocusedControlOwnsAreNotCommands) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    const std::string before = quizDocumentText(*studioDocument(window_));
+    for (int combo : {kIdKind, kIdReveal}) {
+        SCOPED_TRACE(combo);
+        SetFocus(item(combo));
+        pressReally(window_, {VK_DOWN}, VK_MENU);
+        EXPECT_TRUE(SendMessageW(item(combo), CB_GETDROPPEDSTATE, 0, 0)) << "Alt+Down opens the list";
+        pressReally(window_, {VK_UP}, VK_MENU);
+        EXPECT_FALSE(SendMessageW(item(combo), CB_GETDROPPEDSTATE, 0, 0)) << "Alt+Up closes it";
+        EXPECT_EQ(studioSelectedQuestion(window_), 1);
+    }
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
+    EXPECT_FALSE(studioModified(window_));
+    // Where no control owns them, they are the commands they are.
+    SetFocus(item(kIdQuestionList));
+    pressReally(window_, {VK_DOWN}, VK_MENU);
+    EXPECT_EQ(studioSelectedQuestion(window_), 2);
+    EXPECT_TRUE(studioModified(window_));
+}
+
+TEST_F(Studio, TheFocusComesBackAfterADialogAndAfterAnotherWindow) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    SetFocus(item(kIdAnswer1));
+    {
+        BoxAnswerer boxes(IDNO);  // "Supprimer la question 1 ?"
+        command(kCmdDeleteQuestion);
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdAnswer1)) << "after a message box, focus on control " << GetDlgCtrlID(GetFocus());
+    SetFocus(item(kIdColour));
+    {
+        BoxAnswerer boxes(IDCANCEL);  // the colour chooser
+        pressReally(window_, {VK_SPACE});
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdColour)) << "after the colour chooser, focus on control " << GetDlgCtrlID(GetFocus());
+    // Another program's window, as the player's is after Essayer, comes and goes.
+    SetFocus(item(kIdCode));
+    HWND other = CreateWindowExW(0, L"Static", L"autre", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    studioPump(window_);
+    EXPECT_NE(GetFocus(), item(kIdCode));
+    DestroyWindow(other);
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdCode)) << "back from another window, focus on control " << GetDlgCtrlID(GetFocus());
+}
+
 }  // namespace

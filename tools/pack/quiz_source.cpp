@@ -385,7 +385,14 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
         if (inHeader_ || blankSeen_ || (field == Field::Prompt && q->prompt.given())) q = startQuestion(line);
     }
     switch (field) {
-    case Field::Title: takeText(line, key, value, false, &source_->title); break;
+    case Field::Title:
+        takeText(line, key, value, false, &source_->title);
+        // The player's caption and the quiz's name everywhere: a blank one is as bad as none.
+        if (source_->title.line == line && value.empty()) {
+            error(line, key, "the title is empty; write the quiz's name after \"titre:\"",
+                  "le titre est vide ; écrivez le nom du quiz après « titre: »");
+        }
+        break;
     case Field::Author: takeText(line, key, value, false, &source_->author); break;
     case Field::Label1: takeText(line, key, value, false, &source_->answerLabel1); break;
     case Field::Label2: takeText(line, key, value, false, &source_->answerLabel2); break;

@@ -214,6 +214,10 @@ void newDocument(StudioState* s, QuizKind kind) {
     s->modified = false;
     showDocument(s);
     setStatus(s, L"Nouveau quiz");
+    // Typing goes into the title at once, in place of the one given.
+    HWND title = GetDlgItem(s->window, kIdTitle);
+    giveFocus(s, title);
+    SendMessageW(title, EM_SETSEL, 0, -1);
 }
 
 bool openPath(StudioState* s, const std::wstring& path) {

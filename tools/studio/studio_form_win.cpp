@@ -54,6 +54,7 @@ int controlOfField(DocField field) {
 HWND item(StudioState* s, int id) { return GetDlgItem(s->window, id); }
 
 void setText(StudioState* s, int id, const std::string& utf8) {
+    if (id == s->typingIn) return;  // its text is the user's: a space at its end is not yet the document's
     std::wstring text = widen(utf8);
     if (controlText(item(s, id)) != text) SetWindowTextW(item(s, id), text.c_str());
 }
@@ -209,9 +210,11 @@ void onFieldEdited(StudioState* s, int id) {
     const int q = f->header ? 0 : s->selected;
     if (!f->header && q <= 0) return;
     if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) return;
+    s->typingIn = id;
     documentChanged(s, !f->header);
     if (f->field == DocField::Picture) showPreview(s);
     if (f->field == DocField::Label1 || f->field == DocField::Label2) fillHeaderForm(s);
+    s->typingIn = 0;
 }
 
 void onComboChanged(StudioState* s, int id) {

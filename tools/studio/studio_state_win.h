@@ -37,6 +37,8 @@ struct StudioState {
     std::wstring path;  // the source's file, empty for a new quiz not saved yet
     bool modified = false;
     bool filling = false;  // the form is being filled from the document: its changes are not edits
+    int typingIn = 0;      // the field whose edit is being taken: never re-filled meanwhile
+    HWND focus = nullptr;  // the control that had the keyboard when the window last lost it
     int selected = 0;      // the question in the form, from 1; 0 none
     int dpi = 96;
     HFONT font = nullptr;
@@ -90,6 +92,8 @@ void documentChanged(StudioState* s, bool onlySelectedRow = false);
 // The files the quiz names may have changed outside: checked, thumbnailed and previewed again.
 void filesMayHaveChanged(StudioState* s);
 void updateCaption(StudioState* s);
+// The keyboard to `control`, now when the window is active, else when it next is.
+void giveFocus(StudioState* s, HWND control);
 void browseForFile(StudioState* s, int browseId);
 void takeDroppedFiles(StudioState* s, HDROP drop);
 void playMedia(StudioState* s);

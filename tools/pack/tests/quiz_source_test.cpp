@@ -320,6 +320,8 @@ TEST(QuizSource, EachErrorNamesItsLineAndField) {
         {"explanation missing, mode 3", "titre: t\ntype: image\nreveal: 3\n\nimage: a.png\nr\xC3\xA9ponse: r\n", 5, "explication (explanation)", "no explanation"},
         {"explanation missing, mode 4", "titre: t\ntype: image\nreveal: \xC3\xA0 la fin\n\nimage: a.png\nr\xC3\xA9ponse: r\nexplication: e\n\nimage: b.png\nr\xC3\xA9ponse: s\n", 9, "explication (explanation)", "question 2 has no explanation"},
         {"no title", questions(1), 0, "titre (title)", "no title"},
+        {"empty title", "titre:\n" + questions(1), 1, "titre", "the title is empty"},
+        {"title of spaces", "title:   \n" + questions(1), 1, "title", "the title is empty"},
         {"no question", "titre: t\nauteur: a\n", 0, "question", "no question"},
         {"no answer", "titre: t\n\nquestion: q\n", 3, "r\xC3\xA9ponse (answer)", "question 1 has no answer"},
         {"empty answer", "titre: t\n\nquestion: q\nr\xC3\xA9ponse:\n", 4, "r\xC3\xA9ponse", "empty answer"},
