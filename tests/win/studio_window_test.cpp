@@ -820,25 +820,34 @@ TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
     }
     EXPECT_NE(quizDocumentText(*studioDocument(window_)).find("fond: #5A5F96\r\n"), std::string::npos)
         << quizDocumentText(*studioDocument(window_));
+    // To sound: the empty picture fields go, and with them the problem they would be.
+    choose(kIdKind, 2);
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)).find("image"), std::string::npos)
+        << quizDocumentText(*studioDocument(window_));
+    EXPECT_EQ(problemRow("image de question"), -1) << cell(kIdProblems, problemRow("image de question"), 3);
+    EXPECT_GE(problemRow("n'a ni son ni film"), 0);
 }
 
-// A file dropped as Explorer drops it: a DROPFILES block naming it, and the point of the drop.
-void dropFile(HWND window, HWND on, const std::string& path) {
+// Files dropped as Explorer drops them: a DROPFILES block naming them, and the point of the drop.
+void dropFiles(HWND window, HWND on, const std::vector<std::string>& paths) {
     RECT r;
     GetWindowRect(on, &r);
     POINT at = {r.left + 3, r.top + 3};
     ScreenToClient(window, &at);
-    std::wstring name = wide(path);
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t));
+    std::wstring names;
+    for (const std::string& p : paths) names += wide(p) + L'\0';
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (names.size() + 1) * sizeof(wchar_t));
     DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(block));
     drop->pFiles = sizeof(DROPFILES);
     drop->pt = at;
     drop->fWide = TRUE;
-    memcpy(drop + 1, name.c_str(), name.size() * sizeof(wchar_t));
+    memcpy(drop + 1, names.c_str(), names.size() * sizeof(wchar_t));
     GlobalUnlock(block);
     SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     pumpMessages();
 }
+
+void dropFile(HWND window, HWND on, const std::string& path) { dropFiles(window, on, {path}); }
 
 TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
@@ -857,6 +866,39 @@ TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
     }
     EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Text);
+}
+
+TEST_F(Studio, SeveralDroppedPicturesEachGoToAQuestionOfTheirOwn) {
+    open("");
+    {
+        BoxAnswerer boxes(IDNO);
+        command(kCmdNewImage);
+    }
+    const std::string d = work_ + "\\";
+    // Every kind the build converts, in the order dropped; the new quiz's empty question first.
+    dropFiles(window_, item(kIdQuestionList), {d + "chat.bmp", d + "chien.PNG", d + "loup.tif", d + "ours.tiff"});
+    const QuizDocument& doc = *studioDocument(window_);
+    ASSERT_EQ(questionCount(doc), 4);
+    const char* expected[] = {"chat.bmp", "chien.PNG", "loup.tif", "ours.tiff"};
+    for (int q = 1; q <= 4; ++q) EXPECT_EQ(fieldValue(doc, q, DocField::Picture), d + expected[q - 1]) << q;
+    // A question that has its picture is passed over; what has no place here is said, not dropped in silence.
+    selectRow(kIdQuestionList, 1);
+    {
+        BoxAnswerer boxes(IDOK);
+        dropFiles(window_, item(kIdQuestionList), {d + "lapin.jpg", d + "cri.mp3", d + "renard.gif"});
+        EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }, 5000));
+        EXPECT_NE(boxes.all().find(d + "cri.mp3"), std::string::npos) << boxes.all();
+        EXPECT_EQ(boxes.all().find("lapin"), std::string::npos) << boxes.all();
+    }
+    ASSERT_EQ(questionCount(doc), 6);
+    EXPECT_EQ(fieldValue(doc, 2, DocField::Picture), d + "chien.PNG");
+    EXPECT_EQ(fieldValue(doc, 5, DocField::Picture), d + "lapin.jpg");
+    EXPECT_EQ(fieldValue(doc, 6, DocField::Picture), d + "renard.gif");
+    // One BMP on the window: the selected question's picture.
+    selectRow(kIdQuestionList, 2);
+    dropFile(window_, item(kIdTitle), d + "autre.BMP");
+    EXPECT_EQ(fieldValue(doc, 3, DocField::Picture), d + "autre.BMP");
+    EXPECT_EQ(questionCount(doc), 6);
 }
 
 TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {

@@ -26,11 +26,8 @@ const Filter kFilters[] = {
     {"quiz", {{L"Quiz (*.quiz, *.exe)", L"*.quiz;*.exe"}, {L"Tous les fichiers", L"*.*"}}, L"quiz"},
     {"source", {{L"Source de quiz (*.quiz)", L"*.quiz"}, {L"Tous les fichiers", L"*.*"}}, L"quiz"},
     {"exe", {{L"Programme (*.exe)", L"*.exe"}, {L"Tous les fichiers", L"*.*"}}, L"exe"},
-    {"picture", {{L"Images (JPEG, GIF, PNG)", L"*.jpg;*.jpeg;*.gif;*.png"}, {L"Tous les fichiers", L"*.*"}}, L"jpg"},
-    {"media",
-     {{L"Sons et films (MP3, WAV, AVI, WMV, MPEG)", L"*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg"},
-      {L"Tous les fichiers", L"*.*"}},
-     L"mp3"},
+    {"picture", {{L"Images (JPEG, GIF, PNG, BMP, TIFF)", kPicturePatterns}, {L"Tous les fichiers", L"*.*"}}, L"jpg"},
+    {"media", {{L"Sons et films (MP3, WAV, AVI, WMV, MPEG)", kMediaPatterns}, {L"Tous les fichiers", L"*.*"}}, L"mp3"},
 };
 
 const Filter& filterNamed(const char* name) {

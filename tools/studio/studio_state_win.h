@@ -25,6 +25,13 @@ constexpr UINT kMsgBuildDone = WM_APP + 3;
 
 constexpr int kThumbnailSize = 40;
 
+// The files the build takes, as the file choosers filter them and drops sort
+// them: pictures (BMP and TIFF are converted), sounds and films.
+constexpr const wchar_t* kPicturePatterns = L"*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.tif;*.tiff";
+constexpr const wchar_t* kMediaPatterns = L"*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg";
+// True when `path` ends in one of the "*.ext" of `patterns`, in any case.
+bool matchesPatterns(const std::wstring& path, const wchar_t* patterns);
+
 // One line of the problems list.
 struct StudioProblem {
     bool error;
