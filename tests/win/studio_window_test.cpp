@@ -597,7 +597,8 @@ TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
     // A text quiz shows no explanations: one warning, from the first, which does not stop the build.
     ASSERT_EQ(rows(kIdProblems), 1) << cell(kIdProblems, 1, 3);
     EXPECT_EQ(cell(kIdProblems, 0, 0), "Avertissement");
-    EXPECT_EQ(cell(kIdProblems, 0, 1), "3");  // the reveal mode
+    EXPECT_EQ(cell(kIdProblems, 0, 1), "en-t\xC3\xAAte");  // the reveal mode: the question column names the header
+    EXPECT_EQ(cell(kIdProblems, 0, 4), "3");             // and the hidden column its line
     EXPECT_EQ(cell(kIdProblems, 0, 3),
               "un quiz de texte ne montre aucune explication, quelle que soit la révélation : le lecteur ne les "
               "montre que sous les images, sons et films des autres types (la première est à la ligne 7)");
@@ -686,13 +687,14 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     // Not UTF-8 and an unknown field, in any order; the title is read as code
     // page 1252, so no "no title" follows from the first.
     ASSERT_EQ(rows(kIdProblems), 2);
-    const int encoding = cell(kIdProblems, 0, 1) == "1" ? 0 : 1;
+    const int encoding = cell(kIdProblems, 0, 4) == "1" ? 0 : 1;
     EXPECT_EQ(cell(kIdProblems, encoding, 0), "Erreur");
-    EXPECT_EQ(cell(kIdProblems, encoding, 1), "1");
+    EXPECT_EQ(cell(kIdProblems, encoding, 1), "en-t\xC3\xAAte");
+    EXPECT_EQ(cell(kIdProblems, encoding, 4), "1");
     EXPECT_EQ(cell(kIdProblems, encoding, 3).rfind("cette ligne n'est pas du texte UTF-8 (octet 11)", 0), 0u)
         << cell(kIdProblems, encoding, 3);
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 0), "Erreur");
-    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 1), "2");
+    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 4), "2");
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 2), "volume");
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 3), "champ inconnu ; les noms des champs sont dans docs/quiz-source.md");
     EXPECT_EQ(problemRow("pas de titre"), -1);
@@ -718,8 +720,10 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     open(source);
     ASSERT_TRUE(waitUntil([&] { return problemRow("absente.png") >= 0; }, 20000)) << rows(kIdProblems);
     const int row = problemRow("absente.png");
-    EXPECT_EQ(cell(kIdProblems, row, 1), "4");
+    EXPECT_EQ(cell(kIdProblems, row, 1), "1");  // question 1, its picture, line 4 of the source
     EXPECT_EQ(cell(kIdProblems, row, 2), "image");
+    EXPECT_EQ(cell(kIdProblems, row, 4), "4");
+    EXPECT_EQ(SendMessageW(item(kIdProblems), LVM_GETCOLUMNWIDTH, 4, 0), 0) << "the line's column is hidden";
     EXPECT_EQ(cell(kIdProblems, row, 3).rfind("impossible d'ouvrir « ", 0), 0u) << cell(kIdProblems, row, 3);
     EXPECT_NE(cell(kIdProblems, row, 3).find("absente.png » : ce fichier n'existe pas"), std::string::npos)
         << cell(kIdProblems, row, 3);
@@ -799,6 +803,74 @@ TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(text(kIdTitle), "Autre");
     SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// What fails is said in French, as the teacher's own failure and not another's.
+TEST_F(Studio, FailuresOfTryingAndBuildingAreSaidInTheTeachersWords) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    // The program cannot be written: a folder that does not exist.
+    {
+        BoxAnswerer boxes(IDOK);
+        nextSavePath = wide(work_ + "\\absent\\quiz.exe");
+        command(kCmdBuild);
+        ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
+        EXPECT_NE(boxes.all().find("Le quiz n'a pas \xC3\xA9t\xC3\xA9 cr\xC3\xA9\xC3\xA9 : le programme n'a pas pu"),
+                  std::string::npos)
+            << boxes.all();
+        EXPECT_EQ(boxes.all().find("error"), std::string::npos) << boxes.all();
+    }
+    // Trying out with no temporary folder: the try is what failed, not the quiz.
+    wchar_t tmp[MAX_PATH] = L"", temp[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+    const std::string blocked = work_ + "\\un-fichier";
+    writeBytes(blocked, "x");
+    SetEnvironmentVariableW(L"TMP", wide(blocked).c_str());
+    SetEnvironmentVariableW(L"TEMP", wide(blocked).c_str());
+    {
+        BoxAnswerer boxes(IDOK);
+        command(kCmdTry);
+        ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
+        EXPECT_EQ(boxes.all().rfind("L'essai n'a pas pu commencer : ", 0), 0u) << boxes.all();
+        EXPECT_EQ(boxes.all().find("Le quiz n'a pas"), std::string::npos) << boxes.all();
+        EXPECT_EQ(text(kIdStatus), "L'essai n'a pas pu commencer");
+    }
+    SetEnvironmentVariableW(L"TMP", tmp);
+    SetEnvironmentVariableW(L"TEMP", temp);
+}
+
+TEST_F(Studio, ASecondAnswerSaysTheRuleWhereItIsWrittenAndOffersItToAll) {
+    open("");
+    for (const char* answer : {"Paris", "Rome", "Berne"}) {
+        type(kIdPrompt, std::string("Capitale ? ") + answer);
+        type(kIdAnswer1, answer);
+        if (std::string(answer) != "Berne") click(kIdAddQuestion);
+    }
+    selectRow(kIdQuestionList, 1);
+    type(kIdAnswer2, "Italie");
+    const int rule = problemRow("a deux r\xC3\xA9ponses et d'autres une seule");
+    ASSERT_GE(rule, 0) << rows(kIdProblems);
+    EXPECT_EQ(cell(kIdProblems, rule, 1), "2") << "on the question edited";
+    EXPECT_NE(cell(kIdProblems, rule, 3).find("ajouter \xC2\xAB R\xC3\xA9ponse 2 \xC2\xBB"), std::string::npos)
+        << cell(kIdProblems, rule, 3);
+    {
+        BoxAnswerer boxes(IDNO);
+        activateProblem(rule);
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    EXPECT_EQ(fieldLine(*studioDocument(window_), 1, DocField::Answer2), 0) << "declined: nothing added";
+    {
+        BoxAnswerer boxes(IDYES);
+        activateProblem(problemRow("a deux r\xC3\xA9ponses et d'autres une seule"));
+    }
+    const QuizDocument& doc = *studioDocument(window_);
+    for (int q : {1, 3}) EXPECT_GT(fieldLine(doc, q, DocField::Answer2), 0) << q;
+    EXPECT_EQ(fieldValue(doc, 2, DocField::Answer2), "Italie");
+    EXPECT_EQ(problemRow("d'autres une seule"), -1);
+    EXPECT_EQ(problemRow("d'autres en ont deux"), -1);
+    EXPECT_EQ(studioSelectedQuestion(window_), 2);
+    EXPECT_EQ(GetFocus(), item(kIdAnswer2));
 }
 
 TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
@@ -1096,8 +1168,11 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\parasite\\parasite.quiz");
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); })) << "no box";
     EXPECT_NE(boxes.all().find("diffère du quiz"), std::string::npos) << boxes.all();
-    EXPECT_NE(boxes.all().find("la ressource IMG 999 n'appartient à aucune question"), std::string::npos)
+    // In the words of a teacher: no resource names or numbers.
+    EXPECT_NE(boxes.all().find("une image du programme n'appartient à aucune question"), std::string::npos)
         << boxes.all();
+    EXPECT_EQ(boxes.all().find("ressource"), std::string::npos) << boxes.all();
+    EXPECT_EQ(boxes.all().find("999"), std::string::npos) << boxes.all();
 }
 
 TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {

@@ -310,6 +310,17 @@ bool setQuizKind(QuizDocument* doc, QuizKind kind) {
     return true;
 }
 
+int addSecondAnswerLines(QuizDocument* doc) {
+    std::vector<int> after;  // the first answers' lines, last first
+    for (int q = questionCount(*doc); q >= 1; --q) {
+        const int first = fieldLine(*doc, q, DocField::Answer1);
+        if (first > 0 && fieldLine(*doc, q, DocField::Answer2) == 0) after.push_back(first);
+    }
+    for (int line : after) insertLines(doc, static_cast<size_t>(line), {newFieldLine(DocField::Answer2, "")});
+    if (!after.empty()) refreshQuizDocument(doc);
+    return static_cast<int>(after.size());
+}
+
 bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* field) {
     if (line <= 0) return false;
     for (int f = static_cast<int>(DocField::Title); f <= static_cast<int>(DocField::Label2); ++f) {

@@ -76,6 +76,11 @@ bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::s
 // as setFieldValue is.
 bool setQuizKind(QuizDocument* doc, QuizKind kind);
 
+// An empty second answer line, after the first, in every question that has
+// one answer: for a quiz whose questions are all to have two. How many
+// questions were given one.
+int addSecondAnswerLines(QuizDocument* doc);
+
 // The question and field that line `line` gives, for pointing at a problem.
 // False when the line gives none of them.
 bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* field);

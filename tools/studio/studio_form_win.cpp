@@ -374,6 +374,21 @@ std::string fieldInFrench(const std::string& field) {
     return gloss == std::string::npos ? field : field.substr(0, gloss);
 }
 
+// Some questions have two answers and others one: a problem on an answer
+// then offers to give every question its second answer field.
+bool offersSecondAnswers(const StudioState* s, const SourceMessage& m) {
+    int q = 0;
+    DocField field = DocField::Title;
+    if (!fieldAtLine(s->doc, m.line, &q, &field) || (field != DocField::Answer1 && field != DocField::Answer2)) {
+        return false;
+    }
+    if (s->doc.source.answersPerQuestion != 2) return false;
+    for (const SourceQuestion& question : s->doc.source.questions) {
+        if (question.answerCount == 1) return true;
+    }
+    return false;
+}
+
 bool sameProblems(const std::vector<StudioProblem>& a, const std::vector<StudioProblem>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -402,16 +417,24 @@ bool refreshProblems(StudioState* s) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     int row = 0;
     for (const StudioProblem& p : s->problems) {
-        std::wstring texts[4] = {p.error ? L"Erreur" : L"Avertissement",
-                                 p.message.line > 0 ? std::to_wstring(p.message.line) : L"",
+        // Where a teacher looks: the question and its field; the source's line
+        // stays in a last column, hidden until widened.
+        const int q = questionAtLine(s->doc, p.message.line);
+        std::wstring texts[5] = {p.error ? L"Erreur" : L"Avertissement",
+                                 q > 0 ? std::to_wstring(q) : p.message.line > 0 ? L"en-t\u00eate" : L"",
                                  widen(fieldInFrench(p.message.field)),
-                                 widen(p.message.french.empty() ? p.message.text : p.message.french)};
+                                 widen(p.message.french.empty() ? p.message.text : p.message.french) +
+                                     (offersSecondAnswers(s, p.message)
+                                          ? L" (Entr\u00e9e ou double-clic : ajouter \u00ab R\u00e9ponse 2 \u00bb "
+                                            L"\u00e0 toutes les questions)"
+                                          : L""),
+                                 p.message.line > 0 ? std::to_wstring(p.message.line) : L""};
         LVITEMW it = {};
         it.mask = LVIF_TEXT;
         it.iItem = row;
         it.pszText = &texts[0][0];
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-        for (int sub = 1; sub < 4; ++sub) {
+        for (int sub = 1; sub < 5; ++sub) {
             it.iSubItem = sub;
             it.pszText = &texts[sub][0];
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
@@ -426,7 +449,7 @@ bool refreshProblems(StudioState* s) {
 
 void onProblemActivated(StudioState* s, int index) {
     if (index < 0 || static_cast<size_t>(index) >= s->problems.size()) return;
-    const SourceMessage& m = s->problems[static_cast<size_t>(index)].message;
+    const SourceMessage m = s->problems[static_cast<size_t>(index)].message;  // the list is made again below
     int q = 0;
     DocField field = DocField::Title;
     bool found = fieldAtLine(s->doc, m.line, &q, &field);
@@ -434,6 +457,17 @@ void onProblemActivated(StudioState* s, int index) {
         q = questionAtLine(s->doc, m.line);
         field = guessField(m.field, &found);
         if (found && (field == DocField::Title) != (q == 0)) found = false;
+    }
+    if (offersSecondAnswers(s, m) &&
+        studioMessage(s->window,
+                      L"Dans un quiz, toutes les questions ont deux r\u00e9ponses, ou aucune. Ajouter le champ "
+                      L"\u00ab R\u00e9ponse 2 \u00bb aux questions qui n'en ont qu'une ?",
+                      MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        addSecondAnswerLines(&s->doc) > 0) {
+        documentChanged(s);
+        fillQuestionForm(s);
+        field = DocField::Answer2;
+        found = true;
     }
     if (q > 0) selectQuestion(s, q);
     int id = found ? controlOfField(field) : 0;

@@ -134,9 +134,10 @@ void createControls(StudioState* s) {
                                 WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdProblems);
     SendMessageW(problems, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
     addColumn(problems, 0, L"", 90);
-    addColumn(problems, 1, L"Ligne", 50);
+    addColumn(problems, 1, L"Question", 50);
     addColumn(problems, 2, L"Champ", 110);
     addColumn(problems, 3, L"Probl\u00e8me", 600);
+    addColumn(problems, 4, L"Ligne", 0);  // for those who read the source as text
 }
 
 void applyFont(StudioState* s) {

@@ -296,12 +296,18 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         ok = ansiName(player, &ansiPlayer) &&
              writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), check.resources, &error);
         DeleteFileW(player.c_str());
-        // The system's own words, in the system's language, stay as details.
-        if (!ok) why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output + L" (" + widen(error) + L")";
+        // The writer's details are for developers (vexal-pack says them); the
+        // teacher gets the causes that are theirs to mend.
+        if (!ok) {
+            why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output +
+                  L" ; v\u00e9rifiez que ce dossier accepte l'\u00e9criture, qu'il reste de la place sur le disque "
+                  L"et que ce quiz n'est pas ouvert en ce moment";
+        }
     }
     result->ok = ok;
     if (!ok) {
-        result->message = L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : " + why + L".";
+        result->message = (tryOut ? L"L'essai n'a pas pu commencer : " : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : ") +
+                          why + L".";
     } else {
         WIN32_FILE_ATTRIBUTE_DATA data = {};
         GetFileAttributesExW(output.c_str(), GetFileExInfoStandard, &data);
@@ -510,7 +516,8 @@ void onBuildDone(StudioState* s, LPARAM lParam) {
         }
         return;
     }
-    SetDlgItemTextW(s->window, kIdStatus, result->ok ? (L"Quiz cr\u00e9\u00e9 : " + result->output).c_str()
-                                                     : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9");
+    SetDlgItemTextW(s->window, kIdStatus, result->ok       ? (L"Quiz cr\u00e9\u00e9 : " + result->output).c_str()
+                                          : result->tryOut ? L"L'essai n'a pas pu commencer"
+                                                           : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9");
     studioMessage(s->window, result->message, result->ok ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

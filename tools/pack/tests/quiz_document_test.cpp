@@ -206,6 +206,21 @@ TEST(QuizDocument, ANewKindDropsTheEmptyFieldsTheOldOneUsed) {
     }
 }
 
+TEST(QuizDocument, EveryQuestionCanBeGivenItsSecondAnswerLine) {
+    QuizDocument doc;
+    loadQuizDocument("r.quiz",
+                     "titre: t\n\nquestion: a\nr\xC3\xA9ponse: 1\n\nquestion: b\nr\xC3\xA9ponse: 2\nanswer 2: 3\n\n"
+                     "question: c\nanswer: 4\ncode: x\n",
+                     &doc);
+    ASSERT_EQ(doc.errors.size(), 3u);  // the rule, on each of the three questions
+    EXPECT_EQ(addSecondAnswerLines(&doc), 2);
+    EXPECT_EQ(quizDocumentText(doc),
+              "titre: t\n\nquestion: a\nr\xC3\xA9ponse: 1\nr\xC3\xA9ponse:\n\nquestion: b\nr\xC3\xA9ponse: 2\n"
+              "answer 2: 3\n\nquestion: c\nanswer: 4\nr\xC3\xA9ponse:\ncode: x\n");
+    EXPECT_EQ(doc.source.answersPerQuestion, 2);
+    EXPECT_EQ(addSecondAnswerLines(&doc), 0);
+}
+
 TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
     const std::string text = "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: r\nvolume: 3\n";
     QuizDocument doc = load(text);

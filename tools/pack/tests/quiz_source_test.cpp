@@ -327,6 +327,7 @@ TEST(QuizSource, EachErrorNamesItsLineAndField) {
         {"empty answer", "titre: t\n\nquestion: q\nr\xC3\xA9ponse:\n", 4, "r\xC3\xA9ponse", "empty answer"},
         {"second answer only", "titre: t\n\nquestion: q\nr\xC3\xA9ponse 2: x\n", 4, "r\xC3\xA9ponse 2", "a second answer without a first"},
         {"one answer where others have two", "titre: t\n\nquestion: a\nr\xC3\xA9ponse: 1\nr\xC3\xA9ponse: 2\n\nquestion: b\nr\xC3\xA9ponse: 3\n", 8, "r\xC3\xA9ponse", "one answer where others have two"},
+        {"two answers where others have one", "titre: t\n\nquestion: a\nr\xC3\xA9ponse: 1\n\nquestion: b\nr\xC3\xA9ponse: 2\nanswer 2: 3\n", 8, "answer 2", "question 2 has two answers where others have one: either every question has two answers or none has"},
         {"no question text in a text quiz", "titre: t\n\nr\xC3\xA9ponse: r\n", 3, "question", "no question text"},
         {"no picture in an image quiz", "titre: t\ntype: image\n\nr\xC3\xA9ponse: r\n", 4, "image (picture)", "has no picture"},
         {"no media in an audio quiz", "titre: t\ntype: audio\n\nr\xC3\xA9ponse: r\n", 4, "m\xC3\xA9" "dia (media)", "has no sound or film"},
