@@ -1,8 +1,9 @@
 // vexal-pack.exe end to end: the sample quizzes build into sound executables, start and show their quiz; extract then
 // build reproduces them; bad sources give their message and no file; folders named beyond the ANSI code page work;
-// started without a console it builds a dropped source and answers in a message box.
+// started without a console it builds a dropped source and answers in a message box; a table imports into a source.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -571,6 +572,48 @@ TEST_F(VexalPack, DocumentationExamplesBuildAndPlay) {
 
 // Text errors and file problems come out of one check, and a misspelt field
 // gives its nearest name and nothing that follows from it.
+TEST(VexalPackImport, ATableBecomesASourceRowByRow) {
+    std::string dir = scratchDir() + "import\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "table\\").c_str(), nullptr);
+    writeFile(dir + "table\\vache.jpg", readFile(examplePath("drapeaux/images/france.jpg")));
+    writeFile(dir + "table\\animaux.csv", "\xEF\xBB\xBFimage;r\xC3\xA9ponse\r\nvache.jpg;la vache\r\nabsent.jpg;rien\r\n");
+    const std::string quiz = dir + "animaux.quiz";
+    DeleteFileA(quiz.c_str());
+    PackRun run = runPack("import " + inQuotes(dir + "table\\animaux.csv") + " --kind images -o " + inQuotes(quiz));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_NE(run.out.find("1 question, picture quiz"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("animaux.csv: row 3: image: no file \"absent.jpg\""), std::string::npos) << run.err;
+    const std::string source = readFile(quiz);
+    EXPECT_NE(source.find("type: image\r\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("image: table\\vache.jpg\r\nr\xC3\xA9ponse: la vache\r\n"), std::string::npos) << source;
+    PackRun check = runPack("check " + inQuotes(quiz));
+    EXPECT_EQ(check.exitCode, 0u) << check.err;
+
+    // What would be lost or cannot be read is refused, nothing written.
+    writeFile(dir + "table\\binary.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    writeFile(dir + "table\\empty.csv", "question;r\xC3\xA9ponse\r\n;\r\n");
+    struct Case {
+        std::string args;
+        DWORD exit;
+        const char* said;
+    } cases[] = {
+        {"import " + inQuotes(dir + "table\\animaux.csv") + " -o " + inQuotes(quiz), 1, "exists; nothing was written"},
+        {"import " + inQuotes(dir + "table\\binary.csv") + " -o " + inQuotes(dir + "b.quiz"), 1, "is not a table"},
+        {"import " + inQuotes(dir + "table\\empty.csv") + " -o " + inQuotes(dir + "e.quiz"), 1, "nothing was written"},
+        {"import " + inQuotes(dir + "table\\animaux.csv") + " --kind tableau -o " + inQuotes(dir + "k.quiz"), 2,
+         "unknown kind \"tableau\""},
+        {"import " + inQuotes(dir + "absent.csv"), 1, "absent.csv"},
+    };
+    for (const Case& c : cases) {
+        PackRun r = runPack(c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_EQ(readFile(quiz), source);
+    for (const char* made : {"b.quiz", "e.quiz", "k.quiz", "absent.quiz"}) EXPECT_FALSE(exists(dir + made)) << made;
+}
+
 TEST(VexalPackErrors, OneCheckShowsEveryProblem) {
     std::string dir = scratchDir() + "every\\";
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -765,6 +808,121 @@ TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {
     EXPECT_TRUE(exists(dir + "quiz.exe"));
 }
 
+
+// The bytes of a base64 text, decoded by the system (CryptStringToBinaryA).
+std::vector<uint8_t> fromBase64(const std::string& text) {
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size,
+                              nullptr, nullptr)) {
+        return {};
+    }
+    std::vector<uint8_t> bytes(size);
+    CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, bytes.data(), &size,
+                         nullptr, nullptr);
+    return bytes;
+}
+
+// The text between `key: "` and the next quote in quiz.js.
+std::string quotedValue(const std::string& js, const std::string& key) {
+    const size_t at = js.find(key + ": \"");
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() + 3;
+    return js.substr(start, js.find('"', start) - start);
+}
+
+// The one file of `folder` named `stem`.*, read whole ("" when none).
+std::string fileByStem(const std::string& folder, const std::string& stem) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + stem + ".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
+    return readFile(folder + found.cFileName);
+}
+
+// The three web forms carry the executable's own packages and prepared
+// pictures, byte for byte; without -o no executable is made.
+TEST_F(VexalPack, WebFormsCarryTheExecutablesPackagesAndPictures) {
+    for (const Example& e : kExamples) {
+        const std::string base = scratchDir() + "web-" + e.name;
+        const std::string folder = base + "\\", single = base + ".html", scorm = base + ".zip";
+        DeleteFileA(single.c_str());
+        DeleteFileA(scorm.c_str());
+        const std::string besideSource = examplePath(e.source).substr(0, examplePath(e.source).size() - 5) + ".exe";
+        DeleteFileA(besideSource.c_str());
+        PackRun r = runPack("build " + inQuotes(examplePath(e.source)) + " --web " + inQuotes(base) + " --web-single " +
+                            inQuotes(single) + " --scorm " + inQuotes(scorm));
+        ASSERT_EQ(r.exitCode, 0u) << e.name << ":\n" << r.err;
+        EXPECT_FALSE(exists(besideSource)) << e.name;
+        for (const char* said : {"web folder", "one-file web page", "SCORM package", "to share: put the folder",
+                                 "to share: import the zip"}) {
+            EXPECT_NE(r.out.find(said), std::string::npos) << said << " in\n" << r.out;
+        }
+
+        const std::vector<QuizResource> resources = resourcesOf(builtExample(e));
+        const std::string quiz = readFile(folder + "quiz.js");
+        EXPECT_EQ(fromBase64(quotedValue(quiz, "quizPackage")), find(resources, "PATCH", 104)->bytes) << e.name;
+        EXPECT_EQ(fromBase64(quotedValue(quiz, "codesPackage")), find(resources, "PATCH", 105)->bytes) << e.name;
+        int media = 0;
+        for (const QuizResource& res : resources) {
+            if (res.number < 400 || res.typeName == "PATCH") continue;
+            const bool answer = res.number > 10400;
+            const std::string stem = (answer ? "a" : "q") + std::to_string(res.number - (answer ? 10400 : 400));
+            EXPECT_EQ(bytesOf(fileByStem(folder + "media\\", stem)), res.bytes) << e.name << " " << stem;
+            ++media;
+        }
+        EXPECT_EQ(media, e.kind == 0 ? 0 : e.kind == 1 ? 2 * e.questions : e.questions) << e.name;
+        for (const char* page : {"index.html", "engine.js", "vexal.js", "vexal.css", "sw.js"}) {
+            EXPECT_TRUE(exists(folder + page)) << page;
+        }
+
+        const std::string html = readFile(single);
+        EXPECT_EQ(html.rfind("<!DOCTYPE html", 0), 0u);
+        EXPECT_EQ(html.find("src=\"engine.js\""), std::string::npos);
+        EXPECT_NE(html.find("codesPackage: \"" + quotedValue(quiz, "codesPackage") + "\""), std::string::npos);
+        const std::string zip = readFile(scorm);
+        EXPECT_EQ(zip.rfind("PK\x03\x04", 0), 0u);
+        EXPECT_NE(zip.find("imsmanifest.xml"), std::string::npos);
+        // Made again over itself: the earlier forms are replaced.
+        PackRun again = runPack("build " + inQuotes(examplePath(e.source)) + " --web " + inQuotes(base) +
+                                " --web-single " + inQuotes(single) + " --scorm " + inQuotes(scorm));
+        EXPECT_EQ(again.exitCode, 0u) << again.err;
+    }
+}
+
+TEST_F(VexalPack, WebFormsRefuseOutputsThatWouldDestroyTheUsersFiles) {
+    const std::string dir = scratchDir() + "web-outputs\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "photos").c_str(), nullptr);
+    writeFile(dir + "photos\\holiday.txt", "mine");
+    writeFile(dir + "flag.png", readFile(examplePath("drapeaux/images/suede.png")));
+    writeFile(dir + "quiz.quiz", "titre: t\ntype: image\n\nimage: flag.png\nanswer: a\n");
+    writeFile(dir + "letter.html", "Dear all");
+    writeFile(dir + "notes.zip", "not a zip");
+    const std::string source = inQuotes(dir + "quiz.quiz");
+    struct Case {
+        std::string args, message, kept;
+    };
+    const Case cases[] = {
+        {"--web " + inQuotes(dir + "photos"), "holds other files", dir + "photos\\holiday.txt"},
+        {"--web " + inQuotes(dir + "letter.html"), "is a file, not a folder", dir + "letter.html"},
+        {"--web-single " + inQuotes(dir + "letter.html"), "is not a web page", dir + "letter.html"},
+        {"--scorm " + inQuotes(dir + "notes.zip"), "is not a zip", dir + "notes.zip"},
+        {"--scorm " + inQuotes(dir + "FLAG.png"), "one of the quiz's own files", dir + "flag.png"},
+        {"--web-single " + inQuotes(dir + "quiz.quiz"), "one of the quiz's own files", dir + "quiz.quiz"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = readFile(c.kept);
+        PackRun r = runPack("build " + source + " " + c.args);
+        EXPECT_EQ(r.exitCode, 1u) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ":\n" << r.err;
+        EXPECT_EQ(readFile(c.kept), before) << c.args;
+    }
+    EXPECT_FALSE(exists(dir + "photos\\index.html"));
+    for (const char* args : {"check --web x", "build --web", "build --scorm a.zip --scorm b.zip"}) {
+        PackRun r = runPack(std::string(args) + (std::string(args).rfind("check", 0) == 0 ? " " + source : ""));
+        EXPECT_EQ(r.exitCode, 2u) << args << ":\n" << r.err;
+    }
+}
 
 TEST_F(VexalPack, EveryExecutableItMakesHasSoundHeadersAndItsChecksum) {
     for (const Example& e : kExamples) {

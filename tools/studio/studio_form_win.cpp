@@ -5,8 +5,10 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "question_table.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
 
@@ -52,6 +54,17 @@ int controlOfField(DocField field) {
 }
 
 HWND item(StudioState* s, int id) { return GetDlgItem(s->window, id); }
+
+// Typing after this long a pause starts a step of its own, as editors group it.
+constexpr DWORD kTypingPause = 1000;
+
+std::string numbered(const char* what, int q) { return std::string(what) + " de la question " + std::to_string(q); }
+
+// "saisie dans « réponse 2 » de la question 4"
+std::string typingLabel(const FieldControl& f, int q) {
+    const std::string name = quoted(f.header ? docFieldName(f.field) : tableFieldCaption(f.field)).fr;
+    return f.header ? "saisie dans " + name : numbered(("saisie dans " + name).c_str(), q);
+}
 
 void setText(StudioState* s, int id, const std::string& utf8) {
     if (id == s->typingIn) return;  // its text is the user's: a space at its end is not yet the document's
@@ -102,7 +115,7 @@ void showPreview(StudioState* s) {
     HBITMAP bitmap = nullptr;
     if (s->selected > 0 && s->doc.source.kind == QuizKind::Image) {
         std::string name = fieldValue(s->doc, s->selected, DocField::Picture);
-        if (!name.empty()) bitmap = loadPictureFile(resolvedFile(s, name), kPlayerPictureBox, s->preparedPictures.get());
+        if (!name.empty()) bitmap = loadPictureFile(resolvedFile(s, name), previewBox(s), s->preparedPictures.get());
     }
     HBITMAP old = reinterpret_cast<HBITMAP>(
         SendMessageW(item(s, kIdPreview), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
@@ -137,6 +150,9 @@ void fillHeaderForm(StudioState* s) {
     enable(s, kIdLabel1, labels);
     enable(s, kIdLabel2, labels);
     InvalidateRect(item(s, kIdColourSwatch), nullptr, TRUE);
+    // A source not read as text is only shown: its fields take no typing.
+    for (const FieldControl& f : kFieldControls) SendMessageW(item(s, f.id), EM_SETREADONLY, !s->doc.readAsText, 0);
+    for (int id : {kIdKind, kIdReveal, kIdColour}) enable(s, id, s->doc.readAsText);
     // Thumbnails and the preview only where the player shows pictures.
     const bool pictures = s->doc.source.kind == QuizKind::Image;
     SendMessageW(item(s, kIdQuestionList), LVM_SETIMAGELIST, LVSIL_SMALL,
@@ -190,11 +206,37 @@ void documentChanged(StudioState* s, bool onlySelectedRow) {
         updateCaption(s);  // a round trip to the window manager: only when the mark changes
     }
     ++s->generation;
+    updateUndoMenu(s);
     // The files' problems stay listed until their next check replaces them.
     const bool sameProblems = refreshProblems(s);
     refreshQuestionList(s, onlySelectedRow && sameProblems);
     SetTimer(s->window, 1, 300, nullptr);  // the files are checked once typing pauses
     startThumbnails(s);
+}
+
+void updateUndoMenu(StudioState* s) {
+    HMENU menu = GetMenu(s->window);
+    if (!menu) return;
+    const std::string undo = undoLabel(s->history, s->doc), redo = redoLabel(s->history, s->doc);
+    const std::wstring undoText = L"&Annuler" + (undo.empty() ? L"" : L" : " + widen(undo)) + L"\tCtrl+Z";
+    const std::wstring redoText = L"&R\u00e9tablir" + (redo.empty() ? L"" : L" : " + widen(redo)) + L"\tCtrl+Y";
+    const bool editable = s->doc.readAsText;
+    ModifyMenuW(menu, kCmdUndo, MF_BYCOMMAND | MF_STRING | (editable && !undo.empty() ? MF_ENABLED : MF_GRAYED),
+                kCmdUndo, undoText.c_str());
+    ModifyMenuW(menu, kCmdRedo, MF_BYCOMMAND | MF_STRING | (editable && !redo.empty() ? MF_ENABLED : MF_GRAYED),
+                kCmdRedo, redoText.c_str());
+}
+
+void stepThroughHistory(StudioState* s, bool redo) {
+    if (!s->doc.readAsText) return;
+    if (!(redo ? redoEdit(&s->history, &s->doc) : undoEdit(&s->history, &s->doc))) return;
+    const int selected = s->selected;
+    documentChanged(s);
+    s->modified = modifiedSinceSaved(s->history);
+    updateCaption(s);
+    fillHeaderForm(s);
+    const int count = questionCount(s->doc);
+    selectQuestion(s, selected > 0 ? std::min(selected, count) : (count > 0 ? 1 : 0));
 }
 
 void filesMayHaveChanged(StudioState* s) {
@@ -209,7 +251,14 @@ void onFieldEdited(StudioState* s, int id) {
     if (!f) return;
     const int q = f->header ? 0 : s->selected;
     if (!f->header && q <= 0) return;
-    if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) return;
+    const DWORD now = GetTickCount();
+    if (now - s->lastTyping > kTypingPause) breakEditGroup(&s->history);
+    s->lastTyping = now;
+    recordEdit(&s->history, s->doc, typingLabel(*f, q), id * (kMaxQuestions + 1) + q);
+    if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) {
+        if (!s->doc.readAsText) setText(s, id, fieldValue(s->doc, q, f->field));  // what the field shows is the document
+        return;
+    }
     s->typingIn = id;
     documentChanged(s, !f->header);
     if (f->field == DocField::Picture) showPreview(s);
@@ -221,9 +270,13 @@ void onComboChanged(StudioState* s, int id) {
     if (s->filling) return;
     int index = static_cast<int>(SendMessageW(item(s, id), CB_GETCURSEL, 0, 0));
     if (index < 0) return;
+    recordEdit(&s->history, s->doc, id == kIdKind ? "changement du type" : "changement de la r\xC3\xA9v\xC3\xA9lation");
     bool ok = id == kIdKind ? setQuizKind(&s->doc, static_cast<QuizKind>(index))
                             : setFieldValue(&s->doc, 0, DocField::Reveal, revealWord(static_cast<RevealMode>(index)));
-    if (!ok) return;
+    if (!ok) {
+        fillHeaderForm(s);
+        return;
+    }
     documentChanged(s);
     fillHeaderForm(s);
     fillQuestionForm(s);
@@ -241,6 +294,7 @@ void chooseColour(StudioState* s) {
     char value[8];
     std::snprintf(value, sizeof value, "#%02X%02X%02X", GetRValue(cc.rgbResult), GetGValue(cc.rgbResult),
                   GetBValue(cc.rgbResult));
+    recordEdit(&s->history, s->doc, "changement de la couleur de fond");
     if (setFieldValue(&s->doc, 0, DocField::Background, value)) documentChanged(s);
     fillHeaderForm(s);
 }
@@ -329,10 +383,12 @@ void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result) {
 }
 
 void questionCommand(StudioState* s, int command) {
+    if (!s->doc.readAsText) return;  // only shown
     int q = s->selected, next = q;
     bool done = false;
     switch (command) {
     case kCmdAddQuestion:
+        recordEdit(&s->history, s->doc, "ajout d'une question");
         done = addQuestion(&s->doc, &next);
         if (!done) {
             studioMessage(s->window, L"Un quiz a au plus " + std::to_wstring(kMaxQuestions) + L" questions.",
@@ -340,6 +396,7 @@ void questionCommand(StudioState* s, int command) {
         }
         break;
     case kCmdDuplicateQuestion:
+        recordEdit(&s->history, s->doc, numbered("duplication", q));
         done = duplicateQuestion(&s->doc, q);
         next = q + 1;
         break;
@@ -349,13 +406,16 @@ void questionCommand(StudioState* s, int command) {
                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             return;
         }
+        recordEdit(&s->history, s->doc, numbered("suppression", q));
         done = deleteQuestion(&s->doc, q);
         break;
     case kCmdMoveUp:
+        recordEdit(&s->history, s->doc, numbered("d\xC3\xA9placement", q));
         done = moveQuestion(&s->doc, q, -1);
         next = q - 1;
         break;
     case kCmdMoveDown:
+        recordEdit(&s->history, s->doc, numbered("d\xC3\xA9placement", q));
         done = moveQuestion(&s->doc, q, 1);
         next = q + 1;
         break;

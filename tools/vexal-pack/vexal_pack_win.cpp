@@ -3,8 +3,10 @@
 // program as the RCDATA resource "PLAYER" and is copied out for every build.
 //
 //   vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]
+//                    [--web FOLDER] [--web-single FILE.html] [--scorm FILE.zip]
 //   vexal-pack check SOURCE
 //   vexal-pack extract QUIZ.exe [-o FOLDER] [--force]
+//   vexal-pack import TABLE [-o QUIZ.quiz] [--kind KIND] [--force]
 // Started without a console (a quiz source dropped on it in Explorer) it
 // builds that source and shows what it has to say in a message box.
 #include <windows.h>
@@ -16,6 +18,7 @@
 
 #include "code_field_win.h"
 #include "file_io.h"
+#include "question_table.h"
 #include "quiz_check.h"
 #include "quiz_extract.h"
 #include "quiz_resources.h"
@@ -23,6 +26,8 @@
 #include "quizdata/quiz_executable_win.h"
 #include "source_paths.h"
 #include "utf16_text_win.h"
+#include "web_bundle.h"
+#include "web_output_win.h"
 
 namespace {
 
@@ -35,10 +40,20 @@ const char kUsage[] =
     "                                               make the quiz executable (default: SOURCE with .exe);\n"
     "                                               pictures larger than the player shows them are\n"
     "                                               scaled down, unless --keep-pictures\n"
+    "        [--web FOLDER] [--web-single FILE.html] [--scorm FILE.zip]\n"
+    "                                               make the quiz as a web page instead (also the\n"
+    "                                               executable when -o is given): a folder for a web\n"
+    "                                               host, one HTML file, or a SCORM 1.2 package for\n"
+    "                                               Moodle and school workspaces (docs/web.md)\n"
     "  vexal-pack check SOURCE                      check the source and its files, make nothing\n"
     "  vexal-pack extract QUIZ.exe [-o FOLDER] [--force]\n"
     "                                               write the quiz's source and files into FOLDER\n"
     "                                               (default: QUIZ); --force replaces files there\n"
+    "  vexal-pack import TABLE [-o QUIZ.quiz] [--kind KIND] [--force]\n"
+    "                                               make a quiz source of a table's rows (CSV,\n"
+    "                                               tab-separated text or .xlsx; default: TABLE with\n"
+    "                                               .quiz); KIND texte, image, audio or vid\xC3\xA9o;\n"
+    "                                               --force replaces QUIZ.quiz\n"
     "The quiz source format is described in docs/quiz-source.md.\n";
 
 std::string fullPath(const std::string& utf8) {
@@ -90,6 +105,8 @@ struct Arguments {
     std::string output;
     bool force = false;
     bool keepPictures = false;
+    std::vector<std::pair<WebForm, std::string>> webOutputs;
+    std::string kind;  // of an imported quiz
     std::string problem;
 };
 
@@ -106,10 +123,20 @@ Arguments parseArguments() {
             if (i + 1 >= args.size()) a.problem = s + " needs a name after it";
             else if (!a.output.empty()) a.problem = "-o given twice";
             else a.output = args[++i];
+        } else if (s == "--kind") {
+            if (i + 1 >= args.size()) a.problem = s + " needs a kind after it";
+            else a.kind = args[++i];
         } else if (s == "--force") {
             a.force = true;
         } else if (s == "--keep-pictures") {
             a.keepPictures = true;
+        } else if (s == "--web" || s == "--web-single" || s == "--scorm") {
+            const WebForm form = s == "--web" ? WebForm::Folder : s == "--scorm" ? WebForm::Scorm : WebForm::SingleFile;
+            bool twice = false;
+            for (const auto& given : a.webOutputs) twice = twice || given.first == form;
+            if (i + 1 >= args.size()) a.problem = s + " needs a name after it";
+            else if (twice) a.problem = s + " given twice";
+            else a.webOutputs.push_back({form, args[++i]});
         } else if (s == "-h" || s == "--help" || s == "help") {
             a.command = "help";
         } else if (s.size() > 1 && s[0] == '-') {
@@ -233,35 +260,62 @@ void printPictureSummary(const std::vector<PictureReport>& pictures) {
         std::printf("  pictures: %s -> %s\n", describeByteCount(before).c_str(), describeByteCount(after).c_str());
 }
 
+// Writes each web form asked for; prints one line for each and how to share it.
+bool buildWebOutputs(const Arguments& a, const QuizCheck& check, const std::string& sourcePath) {
+    bool ok = true;
+    for (const auto& [form, path] : a.webOutputs) {
+        WebOutputReport report;
+        Wording error;
+        if (!writeWebOutput(form, path, check.source, sourcePath, check.resources, &report, &error)) {
+            std::fprintf(stderr, "vexal-pack: %s: %s\n", webFormName(form).en.c_str(), error.en.c_str());
+            ok = false;
+            continue;
+        }
+        std::printf("%s: %s, %d file%s, %s\n  to share: %s\n", path.c_str(), webFormName(form).en.c_str(),
+                    report.files, report.files == 1 ? "" : "s", describeByteCount(report.bytes).c_str(),
+                    howToShare(form).en.c_str());
+        if (report.large) {
+            std::fprintf(stderr, "warning: %s is %s: mail services and platforms may refuse a file that large; "
+                                 "--web or --scorm keep the pictures and media as files\n",
+                         path.c_str(), describeByteCount(report.bytes).c_str());
+        }
+    }
+    return ok;
+}
+
 int buildCommand(const Arguments& a) {
     if (a.inputs.size() != 1) {
         std::fprintf(stderr, "vexal-pack: build takes one quiz source\n%s", kUsage);
         return 2;
     }
     const std::string& sourcePath = a.inputs[0];
+    // With web forms asked for, the executable is made only when named.
+    const bool executable = a.webOutputs.empty() || !a.output.empty();
     std::string output = a.output.empty() ? replaceExtension(sourcePath, ".exe") : a.output;
     ResourceOptions options;
     options.preparePictures = !a.keepPictures;
     QuizCheck check;
     const QuizSource& source = check.source;
     const std::vector<QuizResource>& resources = check.resources;
-    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source)) {
+    if (!prepareQuiz(sourcePath, options, &check) || (executable && !outputIsSafe(output, sourcePath, source))) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
-    std::string player, why;
-    if (!writePlayerCopy(&player)) return 1;
-    bool ok = writeQuizExecutable(player.c_str(), output.c_str(), resources, &why);
-    DeleteFileW(widen(player).c_str());
-    if (!ok) {
-        std::fprintf(stderr, "vexal-pack: %s\nvexal-pack: nothing was built\n", why.c_str());
-        return 1;
+    if (executable) {
+        std::string player, why;
+        if (!writePlayerCopy(&player)) return 1;
+        bool ok = writeQuizExecutable(player.c_str(), output.c_str(), resources, &why);
+        DeleteFileW(widen(player).c_str());
+        if (!ok) {
+            std::fprintf(stderr, "vexal-pack: %s\nvexal-pack: nothing was built\n", why.c_str());
+            return 1;
+        }
+        std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
+                    static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
+                    kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
     }
-    std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
-                static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
     printPictureSummary(check.pictures);
-    return 0;
+    return buildWebOutputs(a, check, sourcePath) ? 0 : 1;
 }
 
 int checkCommand(const Arguments& a) {
@@ -332,14 +386,86 @@ int extractCommand(const Arguments& a) {
     return 0;
 }
 
+// The kind a word names, by the source's own words for it.
+bool kindNamed(const std::string& word, QuizKind* kind) {
+    QuizDocument probe;
+    loadQuizDocument("", "type: " + word + "\n", &probe);
+    for (const SourceMessage& m : probe.errors) {
+        if (m.line == 1) return false;
+    }
+    *kind = probe.source.kind;
+    return fieldLine(probe, 0, DocField::Kind) == 1;
+}
+
+int importCommand(const Arguments& a) {
+    if (a.inputs.size() != 1) {
+        std::fprintf(stderr, "vexal-pack: import takes one table\n%s", kUsage);
+        return 2;
+    }
+    const std::string& tablePath = a.inputs[0];
+    QuizKind kind = QuizKind::Text;
+    if (!a.kind.empty() && !kindNamed(a.kind, &kind)) {
+        std::fprintf(stderr, "vexal-pack: unknown kind \"%s\"; write texte, image, audio or vid\xC3\xA9o\n",
+                     a.kind.c_str());
+        return 2;
+    }
+    const std::string output = a.output.empty() ? replaceExtension(tablePath, ".quiz") : a.output;
+    if (!a.force && fileExists(output)) {
+        std::fprintf(stderr, "vexal-pack: %s exists; nothing was written (--force replaces it)\n", output.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readWholeFile(tablePath, kMaxTableFileSize, &bytes, &why)) {
+        std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
+        return 1;
+    }
+    Table table;
+    const TableStatus status =
+        readTable(reinterpret_cast<const char*>(bytes.data()), bytes.size(), kMaxImportedTableRows, &table);
+    if (status != TableStatus::Ok) {
+        std::fprintf(stderr, "vexal-pack: %s %s\n", tablePath.c_str(), tableStatusWording(status).en.c_str());
+        return 1;
+    }
+    QuizDocument doc;
+    newQuizDocument(output, kind, &doc);
+    setFieldValue(&doc, 0, DocField::Title, baseNameOf(replaceExtension(tablePath, "")));
+    const ImportFolders folders{folderOf(fullPath(tablePath)), folderOf(fullPath(output))};
+    ImportResult result;
+    importTable(&doc, table, guessTableColumns(table, kind), folders, fileExists, ImportMode::Replace, &result);
+    for (const ImportProblem& p : result.problems) {
+        const std::string rows = std::to_string(p.firstRow) +
+                                 (p.lastRow != p.firstRow ? " to " + std::to_string(p.lastRow) : std::string());
+        std::fprintf(stderr, "%s: row%s %s: %s\n", tablePath.c_str(), p.lastRow != p.firstRow ? "s" : "",
+                     rows.c_str(), p.why.en.c_str());
+    }
+    if (result.taken == 0) {
+        std::fprintf(stderr, "vexal-pack: no row of %s makes a question; nothing was written\n", tablePath.c_str());
+        return 1;
+    }
+    const std::string text = quizDocumentText(doc);
+    if (!writeWholeFile(output, text.data(), text.size(), &why)) {
+        std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("%s: %d question%s, %s quiz, from %s%s\n", output.c_str(), result.taken, result.taken == 1 ? "" : "s",
+                kindName(kind), tablePath.c_str(), result.problems.empty() ? "" : " (rows listed above not taken)");
+    return 0;
+}
+
 int runCommand(const Arguments& a) {
     if (!a.problem.empty()) {
         std::fprintf(stderr, "vexal-pack: %s\n%s", a.problem.c_str(), kUsage);
         return 2;
     }
+    if (!a.webOutputs.empty() && a.command != "build") {
+        std::fprintf(stderr, "vexal-pack: --web, --web-single and --scorm go with build\n%s", kUsage);
+        return 2;
+    }
     if (a.command == "build") return buildCommand(a);
     if (a.command == "check") return checkCommand(a);
     if (a.command == "extract") return extractCommand(a);
+    if (a.command == "import") return importCommand(a);
     if (a.command == "help") {
         std::printf("%s", kUsage);
         return 0;
@@ -456,7 +582,8 @@ int runInMessageBox(const Arguments& a) {
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; argv && i < count; ++i) arguments.push_back(narrow(argv[i]));
     LocalFree(argv);
-    bool known = a.command == "build" || a.command == "check" || a.command == "extract" || a.command == "help";
+    bool known = a.command == "build" || a.command == "check" || a.command == "extract" || a.command == "import" ||
+                 a.command == "help";
     if (arguments.size() == 1 && a.problem.empty() && !known) arguments.insert(arguments.begin(), "build");
     std::string output;
     int status = 2;
