@@ -263,9 +263,9 @@ void layoutStudio(StudioState* s) {
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, rest - rest * 2 / 5);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, markWidth);
     HWND problems = control(w, kIdProblems);
-    const int problemsRest = width - 2 * m - scaled(s, 96 + 50 + 120) - metric(s, SM_CXVSCROLL) - scaled(s, 4);
+    const int problemsRest = width - 2 * m - scaled(s, 96 + 70 + 120) - metric(s, SM_CXVSCROLL) - scaled(s, 4);
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 0, scaled(s, 96));
-    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 1, scaled(s, 50));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 1, scaled(s, 70));
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 2, scaled(s, 120));
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 3, problemsRest > 100 ? problemsRest : 100);
     const int qbw = (leftWidth - 4 * gap) / 5;
