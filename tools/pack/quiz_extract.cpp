@@ -133,7 +133,7 @@ bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vecto
     const QuizResource* codes = findResource(resources, "PATCH", 105);
     if (!package || package->bytes.empty()) {
         *error = {"no quiz package (resource PATCH 104): this is not a quiz executable",
-                  "ce programme ne contient aucune question de quiz : ce n'est pas un quiz"};
+                  "ce programme n'est pas un quiz : il ne contient aucune question"};
         return false;
     }
     // The credit block is the player's own; any valid one lets the reader go on.
