@@ -374,6 +374,7 @@ void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result) {
     case LVN_KEYDOWN: {
         WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
         if (key == VK_DELETE) questionCommand(s, kCmdDeleteQuestion);
+        else if (key == 'V' && GetKeyState(VK_CONTROL) < 0) pasteTable(s);
         else if (key == VK_INSERT) questionCommand(s, kCmdAddQuestion);
         break;
     }
@@ -566,105 +567,53 @@ void browseForFile(StudioState* s, int browseId) {
     SetWindowTextW(item(s, field), widen(sourceRelativeName(s, path)).c_str());  // EN_CHANGE takes it
 }
 
-bool matchesPatterns(const std::wstring& path, const wchar_t* patterns) {
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || path.find_first_of(L"\\/", dot) != std::wstring::npos) return false;
-    std::wstring ext = path.substr(dot);
+bool hasExtension(const std::wstring& path, std::initializer_list<const wchar_t*> extensions) {
+    size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos) return false;
+    std::wstring ext = path.substr(dot + 1);
     for (wchar_t& c : ext) c = static_cast<wchar_t>(towlower(c));
-    const std::wstring list = std::wstring(patterns) + L";";
-    for (size_t at = 0, end; (end = list.find(L';', at)) != std::wstring::npos; at = end + 1) {
-        if (list.compare(at + 1, end - at - 1, ext) == 0) return true;  // "*.ext" less its "*"
+    for (const wchar_t* e : extensions) {
+        if (ext == e) return true;
     }
     return false;
 }
 
-namespace {
-
-// The field that a dropped file fills in this quiz, or 0 when it has none:
-// a picture in a picture quiz, a sound or film in a sound or film quiz.
-int fieldForFile(const StudioState* s, const std::wstring& path) {
-    const QuizKind kind = s->doc.source.kind;
-    if (kind == QuizKind::Image && matchesPatterns(path, kPicturePatterns)) return kIdPicture;
-    if ((kind == QuizKind::Audio || kind == QuizKind::Video) && matchesPatterns(path, kMediaPatterns)) return kIdMedia;
-    return 0;
-}
-
-DocField docFieldOf(int id) {
-    return id == kIdAnswerPicture ? DocField::AnswerPicture : id == kIdMedia ? DocField::Media : DocField::Picture;
-}
-
-// Several files: each to a question of its own, in the order given, from the
-// selected question on; questions whose field is taken are passed over, and
-// questions are added as needed. The names not taken are returned.
-std::wstring takeFilesInOrder(StudioState* s, const std::vector<std::wstring>& paths) {
-    std::wstring refused;
-    int q = s->selected > 0 ? s->selected : 1;
-    bool changed = false;
-    for (const std::wstring& path : paths) {
-        const int id = fieldForFile(s, path);
-        if (!id) {
-            refused += L"\n\u2022 " + path;
-            continue;
-        }
-        const DocField field = docFieldOf(id);
-        while (q <= questionCount(s->doc) && !fieldValue(s->doc, q, field).empty()) ++q;
-        int added = q;
-        if (q > questionCount(s->doc) && !addQuestion(&s->doc, &added)) {
-            refused += L"\n\u2022 " + path;
-            continue;
-        }
-        setFieldValue(&s->doc, added, field, sourceRelativeName(s, path));
-        changed = true;
-        q = added + 1;
-    }
-    if (changed) {
-        documentChanged(s);
-        selectQuestion(s, s->selected > 0 ? s->selected : 1);
-    }
-    return refused;
-}
-
-}  // namespace
-
 void takeDroppedFiles(StudioState* s, HDROP drop) {
+    wchar_t name[32768];
     std::vector<std::wstring> paths;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring name(static_cast<size_t>(length) + 1, L'\0');
-        name.resize(DragQueryFileW(drop, i, &name[0], length + 1));
-        if (!name.empty()) paths.push_back(name);
+        if (DragQueryFileW(drop, i, name, 32768)) paths.push_back(name);
     }
     POINT at = {};
     DragQueryPoint(drop, &at);
     DragFinish(drop);
     if (paths.empty()) return;
-    for (const std::wstring& path : paths) {
-        if (matchesPatterns(path, L"*.quiz;*.exe;*.txt")) {
-            if (confirmDiscard(s)) openPath(s, path);  // a quiz dropped with other files: the quiz
-            return;
-        }
+    const std::wstring path = paths[0];
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // Several files, a folder or a table: questions, through the preview.
+    if (paths.size() > 1 || folder || isTableFile(path)) {
+        importFiles(s, paths);
+        return;
     }
-    if (paths.size() == 1) {
-        // One file: into the field it was dropped on, else the selected question's.
-        HWND target = ChildWindowFromPointEx(s->window, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-        int id = target ? GetDlgCtrlID(target) : 0;
-        if (id != kIdPicture && id != kIdAnswerPicture && id != kIdMedia) id = fieldForFile(s, paths[0]);
-        if (id && s->selected > 0 && IsWindowEnabled(item(s, id))) {
-            SetWindowTextW(item(s, id), widen(sourceRelativeName(s, paths[0])).c_str());  // EN_CHANGE takes it
-            return;
-        }
+    HWND target = ChildWindowFromPointEx(s->window, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    int id = target ? GetDlgCtrlID(target) : 0;
+    if (hasExtension(path, {L"quiz", L"exe", L"txt"})) {
+        if (confirmDiscard(s)) openPath(s, path);
+        return;
     }
-    const std::wstring refused = takeFilesInOrder(s, paths);
-    if (refused.empty()) return;
+    // One file: into the field it was dropped on, else the selected question's
+    // field of its kind (BMP and TIFF pictures too).
     const QuizKind kind = s->doc.source.kind;
-    studioMessage(s->window,
-                  std::wstring(L"Ces fichiers ne vont pas dans un quiz ") +
-                      (kind == QuizKind::Image ? L"d'images (images JPEG, GIF, PNG, BMP ou TIFF) :"
-                       : kind == QuizKind::Text ? L"de texte, qui n'a ni images ni sons :"
-                                                : L"de sons ou de films (MP3, WAV, AVI, WMV ou MPEG) :") +
-                      refused,
-                  MB_ICONINFORMATION);
+    if (id != kIdPicture && id != kIdAnswerPicture && id != kIdMedia) {
+        id = !kindTakes(kind, path) ? 0 : kind == QuizKind::Image ? kIdPicture : kIdMedia;
+    }
+    if (!id || s->selected <= 0 || !IsWindowEnabled(item(s, id))) {
+        importFiles(s, paths);  // a question of its own, or why the quiz has no place for it
+        return;
+    }
+    SetWindowTextW(item(s, id), widen(sourceRelativeName(s, path)).c_str());
 }
 
 // The question's sound or film opened by the program the system has for its

@@ -21,12 +21,6 @@
 
 constexpr int kThumbnailSize = 40;  // at 96 DPI
 
-// The files the build takes, as the file choosers filter them and drops sort
-// them: pictures (BMP and TIFF are converted), sounds and films.
-constexpr const wchar_t* kPicturePatterns = L"*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.tif;*.tiff";
-constexpr const wchar_t* kMediaPatterns = L"*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg";
-// True when `path` ends in one of the "*.ext" of `patterns`, in any case.
-bool matchesPatterns(const std::wstring& path, const wchar_t* patterns);
 
 // One line of the problems list.
 struct StudioProblem {
@@ -111,6 +105,18 @@ void stepThroughHistory(StudioState* s, bool redo);
 void browseForFile(StudioState* s, int browseId);
 void takeDroppedFiles(StudioState* s, HDROP drop);
 void playMedia(StudioState* s);
+
+// studio_import_win.cpp: questions from tables and files, through the preview; the CSV export.
+void importCommand(StudioState* s);
+void pasteTable(StudioState* s);
+// Files dropped or chosen: one table, or pictures, sounds, films and folders of them.
+void importFiles(StudioState* s, const std::vector<std::wstring>& paths);
+// Whether the quiz's kind shows a file of this name (a picture quiz BMP and TIFF too).
+bool kindTakes(QuizKind kind, const std::wstring& path);
+void exportCommand(StudioState* s);
+bool isTableFile(const std::wstring& path);
+// Whether the name ends with one of `extensions` ("jpg", lower case), whatever its case.
+bool hasExtension(const std::wstring& path, std::initializer_list<const wchar_t*> extensions);
 
 // studio_files_win.cpp: opening and saving.
 bool confirmDiscard(StudioState* s);  // false: the user wants to keep the changes
