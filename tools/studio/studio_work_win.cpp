@@ -316,13 +316,21 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         ok = ansiName(player, &ansiPlayer) &&
              writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), check.resources, &error);
         DeleteFileW(player.c_str());
-        // The system's own words, in the system's language, stay as details.
-        if (!ok) why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output + L" (" + widen(error) + L")";
+        // The writer's details are for developers (vexal-pack says them); the
+        // teacher gets the causes that are theirs to mend.
+        if (!ok) {
+            why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output +
+                  L" ; v\u00e9rifiez que ce dossier accepte l'\u00e9criture, qu'il reste de la place sur le disque "
+                  L"et que ce quiz n'est pas ouvert en ce moment";
+        }
     }
     result->ok = ok;
-    result->status = ok ? L"Quiz cr\u00e9\u00e9 : " + output : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9";
+    result->status = ok       ? L"Quiz cr\u00e9\u00e9 : " + output
+                     : tryOut ? L"L'essai n'a pas pu commencer"
+                              : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9";
     if (!ok) {
-        result->message = L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : " + why + L".";
+        result->message = (tryOut ? L"L'essai n'a pas pu commencer : " : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : ") +
+                          why + L".";
     } else {
         WIN32_FILE_ATTRIBUTE_DATA data = {};
         GetFileAttributesExW(output.c_str(), GetFileExInfoStandard, &data);
