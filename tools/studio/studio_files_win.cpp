@@ -129,6 +129,7 @@ bool isExecutableName(const std::wstring& path) {
 }
 
 void showDocument(StudioState* s) {
+    s->unread = false;  // just read whole
     fillHeaderForm(s);
     s->selected = 0;
     refreshProblems(s);
@@ -137,7 +138,7 @@ void showDocument(StudioState* s) {
     updateCaption(s);
     ++s->generation;
     s->fileProblems.clear();
-    SetTimer(s->window, 1, 50, nullptr);
+    SetTimer(s->window, kTimerFileCheck, 50, nullptr);
     startThumbnails(s);
 }
 
@@ -481,7 +482,7 @@ bool saveDocument(StudioState* s, bool askName) {
         refreshProblems(s);
         refreshQuestionList(s);
         ++s->generation;
-        SetTimer(s->window, 1, 50, nullptr);
+        SetTimer(s->window, kTimerFileCheck, 50, nullptr);
     }
     return true;
 }
