@@ -228,13 +228,7 @@ void newDocument(StudioState* s, QuizKind kind) {
 
 bool openPath(StudioState* s, const std::wstring& path) {
     if (isExecutableName(path)) return openExecutable(s, path);
-    // A save cut short between taking the old file away and putting the new
-    // one in leaves the new text, whole, under the save's own name.
-    const std::wstring interrupted = interruptedSaveOf(path);
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        GetFileAttributesW(interrupted.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        MoveFileExW(interrupted.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
-    }
+    recoverInterruptedSave(path);
     std::vector<uint8_t> bytes;
     Wording why;
     if (!readWholeFile(narrow(path), kMaxSourceSize, &bytes, &why)) {
@@ -303,6 +297,15 @@ std::wstring failedStep(const wchar_t* step, DWORD error) {
 }  // namespace
 
 std::wstring interruptedSaveOf(const std::wstring& path) { return path + L".enregistrement"; }
+
+bool recoverInterruptedSave(const std::wstring& path) {
+    // A save cut short between taking the old file away and putting the new
+    // one in leaves the new text, whole, under the save's own name.
+    const std::wstring interrupted = interruptedSaveOf(path);
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesW(interrupted.c_str()) != INVALID_FILE_ATTRIBUTES &&
+           MoveFileExW(interrupted.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+}
 
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why) {
     DWORD attributes = GetFileAttributesW(path.c_str());

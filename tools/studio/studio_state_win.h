@@ -116,6 +116,8 @@ bool saveDocument(StudioState* s, bool askName);
 // step) is missing while interruptedSaveOf(path) holds the new text whole.
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why);
 std::wstring interruptedSaveOf(const std::wstring& path);
+// Puts the text of a save cut short back under `path` when `path` is missing; true when it did.
+bool recoverInterruptedSave(const std::wstring& path);
 // A file name as the source writes it: relative to the source's folder when inside it.
 std::string sourceRelativeName(const StudioState* s, const std::wstring& file);
 std::wstring resolvedFile(const StudioState* s, const std::string& written);
