@@ -87,6 +87,16 @@ bool setFieldValueDeferred(QuizDocument* doc, int question, DocField field, cons
 // quizDocumentText(*doc) as it was) into `doc`, when their lines are still the
 // same; false (nothing taken) when `doc` changed since.
 bool adoptQuizReading(QuizDocument* doc, QuizDocument* reading);
+// Sets the quiz's kind, and drops the lines that the questions leave empty of
+// the fields the new kind does not use (an empty "image:" in a sound quiz, an
+// empty "question:" in a picture quiz); a question keeps its last line. False
+// as setFieldValue is.
+bool setQuizKind(QuizDocument* doc, QuizKind kind);
+
+// An empty second answer line, after the first, in every question that has
+// one answer: for a quiz whose questions are all to have two. How many
+// questions were given one.
+int addSecondAnswerLines(QuizDocument* doc);
 
 // The question and field that line `line` gives, for pointing at a problem.
 // False when the line gives none of them.
