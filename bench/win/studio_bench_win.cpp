@@ -8,13 +8,11 @@
 // keystroke on the window's thread, its reading off it, and the peak memory.
 // Medians of the runs.
 //
-// With --photo=WxH the pictures are of that size (phone photographs: 4000x3000),
-// and the process's peak memory is printed.
+// With --photo=WxH the pictures are of that size (phone photographs: 4000x3000).
 //
 //   studio_bench_win [runs] [--photo=WxH]   default 5 openings, 10 file checks and 200 keystrokes
 #include <windows.h>
 #include <commctrl.h>
-#include <psapi.h>
 #include <objbase.h>
 #include <psapi.h>
 
@@ -148,11 +146,11 @@ int main(int argc, char** argv) {
     std::printf("96-question image quiz (%dx%d JPEG pictures) opened: list shown %.1f ms, every thumbnail in %.1f ms "
                 "(median of %d)\n",
                 photoWidth, photoHeight, median(listShown), median(allThumbnails), runs);
-    PROCESS_MEMORY_COUNTERS memory = {};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
-        std::printf("peak memory: working set %.0f MB, private %.0f MB\n", memory.PeakWorkingSetSize / 1e6,
-                    memory.PeakPagefileUsage / 1e6);
+    PROCESS_MEMORY_COUNTERS opening = {};
+    opening.cb = sizeof opening;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &opening, sizeof opening))
+        std::printf("peak working set once the thumbnails are in: %zu MB\n",
+                    static_cast<size_t>(opening.PeakWorkingSetSize >> 20));
     std::printf("live check of the 96 pictures' files after a pause in typing %.1f ms (median of %d)\n",
                 median(fileCheck), checks);
     std::printf("one keystroke: document edit and live check %.3f ms; the window's handling %.3f ms; "
