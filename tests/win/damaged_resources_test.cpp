@@ -144,6 +144,42 @@ TEST_F(DamagedResources, APackageOutsideTheImageGivesItsStartUpMessage) {
     }
 }
 
+// What user32 reads without checking it against the image: the panes' dialog
+// templates, the link's cursor and the play and stop icons, groups and images.
+// A damaged entry gives the damaged package's message before any window, and
+// the player ends.
+TEST_F(DamagedResources, APlayerResourceOutsideTheImageEndsThePlayerBeforeAnyWindow) {
+    quiz_.kind = static_cast<int32_t>(QuizKind::Text);
+    addQuestions(2);
+    const Damage cases[] = {
+        {"#5", 1001, ResourceEntryField::OffsetToData, 0xFFFFFFF0u},  // RT_DIALOG
+        {"#5", 1002, ResourceEntryField::Size, kSizeBit},
+        {"#12", 1003, ResourceEntryField::OffsetToData, kAddressBit},  // RT_GROUP_CURSOR
+        {"#1", -1, ResourceEntryField::OffsetToData, kAddressBit},     // RT_CURSOR: the cursor's image
+        {"#14", 1004, ResourceEntryField::Size, kSizeBit},             // RT_GROUP_ICON
+        {"#3", -1, ResourceEntryField::OffsetToData, kAddressBit},     // RT_ICON: the first icon's image
+    };
+    int round = 0;
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(std::string(d.type) + " " + std::to_string(d.number));
+        const std::string folder = work_ + "\\player" + std::to_string(++round);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        const std::string exe = folder + "\\drapeaux.exe";
+        writeDamagedQuiz(quiz_, {}, {d}, exe);
+        PlayerProcess player;
+        ASSERT_TRUE(player.start(exe, folder)) << "CreateProcess error " << GetLastError();
+        MessageBoxWatcher watcher(player.id());
+        auto seen = watcher.waitFor(1, kPatience);
+        ASSERT_EQ(seen.size(), 1u) << "no message box";
+        EXPECT_EQ(seen[0].title, "Vexal");
+        EXPECT_EQ(seen[0].text, "Reponses non trouv\xE9" "es");
+        DWORD code = 99;
+        ASSERT_TRUE(player.waitForExit(kPatience, &code)) << "still running after the message";
+        EXPECT_EQ(code, 0u) << "not a clean end";
+        EXPECT_EQ(player.waitForMainWindow(0), nullptr);
+    }
+}
+
 // Question 1's picture and question 2's answer picture are GIFs too long for
 // the image, question 3's PNG lies 16 MB away; question 4's is sound.
 TEST_F(DamagedResources, APictureOutsideTheImageIsNoPictureAndTheScoreFollowsTheVerdicts) {

@@ -205,6 +205,50 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArgu
     }
 }
 
+// One player per answers file: a second start of the same quiz in the same
+// folder brings the first one's window back and ends, so that two players
+// never save over each other's answers; from another folder (another answers
+// file) a second player opens.
+TEST_F(Startup, ASecondStartOfTheSameQuizBringsTheFirstForward) {
+    Quiz quiz;
+    copyText(quiz.title, kTextSize, "Un seul");
+    quiz.kind = static_cast<int32_t>(QuizKind::Text);
+    quiz.questionCount = 1;
+    quiz.answersPerQuestion = 1;
+    addQuestion(&quiz, "PARIS", "", "France");
+    std::string exe = work_ + "\\seul.exe", error;
+    ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
+    PlayerProcess first;
+    ASSERT_TRUE(first.start(exe, work_));
+    HWND window = first.waitForMainWindow(kPatience);
+    ASSERT_NE(window, nullptr) << "no main window";
+    first.waitUntilIdle(kPatience);
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(waitUntil([&] { return IsIconic(window) != 0; }, 5000));
+
+    PlayerProcess second;
+    ASSERT_TRUE(second.start(exe, work_));
+    DWORD code = 99;
+    ASSERT_TRUE(second.waitForExit(kPatience, &code)) << "a second player of the same answers file stayed";
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(waitUntil([&] { return !IsIconic(window); }, 5000)) << "the first player was not brought back";
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    const std::string elsewhere = work_ + "\\ailleurs";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    PlayerProcess other;
+    ASSERT_TRUE(other.start(exe, elsewhere));
+    HWND otherWindow = other.waitForMainWindow(kPatience);
+    EXPECT_NE(otherWindow, nullptr) << "a player of another answers file was refused";
+    EXPECT_NE(otherWindow, window);
+    for (auto* p : {&other, &first}) {
+        HWND w = p == &first ? window : otherWindow;
+        if (!w) continue;
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(p->waitForExit(kPatience, &code));
+    }
+}
+
 // A copy of `exe` whose manifest has no activeCodePage, as a Windows that does
 // not know the setting runs it.
 bool withPlainManifest(const std::string& exe, const std::string& copy) {

@@ -15,6 +15,12 @@
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
 #include "source_paths.h"
+#include "utf8_cp1252.h"
+#include "version_resource.h"
+
+#ifndef VEXAL_VERSION_NUMBERS
+#define VEXAL_VERSION_NUMBERS 0, 0, 0, 0
+#endif
 
 namespace {
 
@@ -286,6 +292,15 @@ bool ResourceMaker::make() {
     } else {
         out_->push_back({"PATCH", 104, std::move(package)});
         out_->push_back({"PATCH", 105, std::move(codes)});
+        // The quiz names itself in Explorer's Properties, in place of the player.
+        VersionStrings version;
+        version.fileDescription = version.productName = cp1252ToUtf8(source_.title.value);
+        version.companyName = cp1252ToUtf8(source_.author.value);
+        version.originalFilename = baseNameOf(sourcePath_);
+        // The tools' own version, which made it (set by the build).
+        const uint16_t tools[4] = {VEXAL_VERSION_NUMBERS};
+        std::copy(tools, tools + 4, version.version);
+        out_->push_back({kVersionResourceType, 1, versionResource(version)});
     }
     const bool answerPicturesShown = source_.kind == QuizKind::Image &&
                                      (source_.revealMode == RevealMode::AnswerPicture ||
