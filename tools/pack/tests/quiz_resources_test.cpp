@@ -348,6 +348,32 @@ TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
     }
 }
 
+// The player draws no transparency: a PNG with transparent pixels is warned of,
+// an opaque one is not.
+TEST(QuizResources, TransparentPicturesAreWarnedOf) {
+    Folder folder;
+    // 2 x 2 red with alpha: the right column transparent.
+    const std::string rows("\0\xFF\0\0\xFF\xFF\0\0\0\0\xFF\0\0\xFF\xFF\0\0\0", 18);
+    folder.write("clear.png", pngFile(pngHeader(2, 2, 8, 6), pngChunk("IDAT", zlibOf(rows))));
+    folder.write("solid.png", kPng);
+    const std::string path = folder.path("t.quiz");
+    QuizSource source;
+    std::vector<SourceMessage> errors, warnings, notes;
+    ASSERT_TRUE(parseQuizSource(path,
+                                "titre: t\ntype: image\n\nimage: clear.png\nréponse: a\n\nimage: solid.png\nréponse: b\n",
+                                &source, &errors, &warnings))
+        << messages(errors);
+    std::vector<QuizResource> resources;
+    ASSERT_TRUE(makeQuizResources(source, path, &resources, &errors, &notes, ResourceOptions(), &warnings))
+        << messages(errors);
+    expectSaidInFrench(warnings);
+    ASSERT_EQ(warnings.size(), 1u) << messages(warnings);
+    EXPECT_EQ(warnings[0].line, 4);
+    EXPECT_EQ(warnings[0].text.rfind("\"clear.png\" has transparent parts, which the player shows in the colour", 0),
+              0u)
+        << warnings[0].text;
+}
+
 // The player shows an answer picture in its question picture's box: one of other
 // proportions is clipped, and the warning says by how much.
 TEST(QuizResources, AnswerPicturesOfOtherProportionsAreClippedWithAWarning) {
