@@ -1,5 +1,7 @@
 // Vexal Studio's window driven through its controls: samples opened, edited and saved byte for byte; builds equal to vexal-pack's; a quiz made from nothing and answered in the player; damaged, missing and read-only files; layout.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -891,6 +893,42 @@ TEST_F(Studio, APictureClaimingMillionsOfPixelsIsRefusedBeforeAnyDecoderSeesIt) 
     // The Studio is still there, with its document.
     type(kIdTitle, "Bombe 2");
     EXPECT_EQ(studioDocument(window_)->source.title.value, "Bombe 2");
+}
+
+// The gauge of the texts' room: a small quiz takes little of it; one whose
+// texts do not fit is over 100 % and has its problem listed, with how much.
+TEST_F(Studio, TheTextsRoomIsGaugedAndAQuizOverItIsAProblem) {
+    const std::string small = work_ + "\\petit.quiz";
+    writeBytes(small, "titre: Petit\n\nquestion: Q\nr\xC3\xA9ponse: R\n");
+    open(small);
+    int percent = -1;
+    auto gauged = [&] { return std::sscanf(text(kIdTextRoom).c_str(), "Place des textes : %d %%", &percent) == 1; };
+    ASSERT_TRUE(waitUntil(gauged, 10000)) << text(kIdTextRoom);
+    EXPECT_GE(percent, 1);
+    EXPECT_LE(percent, 2);
+    DestroyWindow(window_);
+    window_ = nullptr;
+    // 96 questions with 250 letters of question and of explanation that compress little.
+    std::string wordy = "titre: Long\nr\xC3\xA9v\xC3\xA9lation: explication\n";
+    uint32_t seed = 7;
+    auto letters = [&](size_t n) {
+        std::string out;
+        while (out.size() < n) {
+            seed = seed * 1664525u + 1013904223u;
+            out += (seed >> 29) == 0 && !out.empty() ? ' ' : static_cast<char>('a' + (seed >> 8) % 26);
+        }
+        return out;
+    };
+    for (int i = 0; i < 96; ++i)
+        wordy += "\nquestion: " + letters(250) + "\nr\xC3\xA9ponse: " + letters(30) + "\nexplication: " + letters(250) + "\n";
+    const std::string large = work_ + "\\long.quiz";
+    writeBytes(large, wordy);
+    open(large);
+    ASSERT_TRUE(waitUntil([&] { return gauged() && percent > 100; }, 10000)) << text(kIdTextRoom);
+    ASSERT_TRUE(waitUntil([&] { return problemRow("que lit le lecteur") >= 0; }, 10000)) << rows(kIdProblems);
+    const int row = problemRow("que lit le lecteur : raccourcissez ou \xC3\xB4tez environ");
+    ASSERT_GE(row, 0) << rows(kIdProblems);
+    EXPECT_EQ(cell(kIdProblems, row, 1), "");
 }
 
 TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {

@@ -1006,6 +1006,30 @@ TEST_F(VexalPack, TheQuizNamesItselfInItsVersionResource) {
     EXPECT_EQ(languages, 1);
 }
 
+// vexal-pack.exe as released: no symbol table, the program's icon, and a
+// manifest that runs it as the user who starts it.
+TEST(VexalPackProgram, IsStrippedAndCarriesItsIconAndManifest) {
+    const std::string exe = VEXAL_PACK_EXE;
+    const std::string bytes = readFile(exe);
+    ASSERT_GT(bytes.size(), 0x40u);
+    uint32_t header = 0;
+    std::memcpy(&header, bytes.data() + 0x3C, 4);
+    ASSERT_LT(header + 4 + sizeof(IMAGE_FILE_HEADER), bytes.size());
+    IMAGE_FILE_HEADER file;
+    std::memcpy(&file, bytes.data() + header + 4, sizeof file);
+    EXPECT_EQ(file.PointerToSymbolTable, 0u);
+    EXPECT_EQ(file.NumberOfSymbols, 0u);
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(FindResourceA(module, "A", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), nullptr);
+    HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24) /* RT_MANIFEST */);
+    ASSERT_NE(manifest, nullptr);
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+    const std::string said(text, SizeofResource(module, manifest));
+    EXPECT_NE(said.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << said;
+    FreeLibrary(module);
+}
+
 TEST_F(VexalPack, EveryExecutableItMakesHasSoundHeadersAndItsChecksum) {
     for (const Example& e : kExamples) {
         EXPECT_EQ(executableProblems(builtExample(e)), "") << e.name;
