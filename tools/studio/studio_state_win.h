@@ -101,6 +101,16 @@ void browseForFile(StudioState* s, int browseId);
 void takeDroppedFiles(StudioState* s, HDROP drop);
 void playMedia(StudioState* s);
 
+// studio_import_win.cpp: questions from tables and files, through the preview; the CSV export.
+void importCommand(StudioState* s);
+void pasteTable(StudioState* s);
+// Files dropped or chosen: one table, or pictures, sounds, films and folders of them.
+void importFiles(StudioState* s, const std::vector<std::wstring>& paths);
+void exportCommand(StudioState* s);
+bool isTableFile(const std::wstring& path);
+// Whether the name ends with one of `extensions` ("jpg", lower case), whatever its case.
+bool hasExtension(const std::wstring& path, std::initializer_list<const wchar_t*> extensions);
+
 // studio_files_win.cpp: opening and saving.
 bool confirmDiscard(StudioState* s);  // false: the user wants to keep the changes
 void newDocument(StudioState* s, QuizKind kind);
@@ -144,6 +154,8 @@ void startThumbnails(StudioState* s, bool lookAgain = false);
 // the window colour of now): after a change of DPI or of the system's colours.
 void remakeThumbnails(StudioState* s);
 void startBuild(StudioState* s, bool tryOut);
+// "Créer la page web…": asks for the form and the name, then makes it off the window's thread.
+void startWebBuild(StudioState* s);
 // Ends the checks and the build, waiting a while for each; false when one is still running.
 bool stopWork(StudioState* s, DWORD patience);
 // The picture at `path` fitted to a box of `box` pixels the way the player fits its pictures, or null.

@@ -314,12 +314,17 @@ HMENU buildMenu() {
     HMENU quiz = CreatePopupMenu();
     AppendMenuW(quiz, MF_STRING, kCmdTry, L"&Essayer\tF5");
     AppendMenuW(quiz, MF_STRING, kCmdBuild, L"&Cr\u00e9er le quiz\u2026\tCtrl+B");
+    AppendMenuW(quiz, MF_STRING, kCmdBuildWeb, L"Cr\u00e9er la &page web\u2026\tCtrl+Maj+B");
     HMENU questions = CreatePopupMenu();
     AppendMenuW(questions, MF_STRING, kCmdAddQuestion, L"&Ajouter\tInser");
     AppendMenuW(questions, MF_STRING, kCmdDuplicateQuestion, L"&Dupliquer\tCtrl+D");
     AppendMenuW(questions, MF_STRING, kCmdDeleteQuestion, L"&Supprimer\tSuppr (dans la liste)");
     AppendMenuW(questions, MF_STRING, kCmdMoveUp, L"&Monter\tAlt+Haut");
     AppendMenuW(questions, MF_STRING, kCmdMoveDown, L"D&escendre\tAlt+Bas");
+    AppendMenuW(questions, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(questions, MF_STRING, kCmdImport, L"&Importer\u2026");
+    AppendMenuW(questions, MF_STRING, kCmdPaste, L"Coller un &tableau\tCtrl+V (dans la liste)");
+    AppendMenuW(questions, MF_STRING, kCmdExport, L"E&xporter en CSV\u2026");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fichier");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(editing), L"&\u00c9dition");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(quiz), L"Qui&z");
@@ -354,7 +359,11 @@ void runCommand(StudioState* s, int command) {
     case kCmdSaveAs: saveDocument(s, true); break;
     case kCmdTry: startBuild(s, true); break;
     case kCmdBuild: startBuild(s, false); break;
+    case kCmdBuildWeb: startWebBuild(s); break;
     case kCmdQuit: SendMessageW(s->window, WM_CLOSE, 0, 0); break;
+    case kCmdImport: importCommand(s); break;
+    case kCmdPaste: pasteTable(s); break;
+    case kCmdExport: exportCommand(s); break;
     case kCmdUndo: stepThroughHistory(s, false); break;
     case kCmdRedo: stepThroughHistory(s, true); break;
     default: questionCommand(s, command); break;
@@ -540,6 +549,7 @@ HACCEL studioAccelerators() {
         {FVIRTKEY | FCONTROL | FSHIFT, 'S', kCmdSaveAs},
         {FVIRTKEY, VK_F5, kCmdTry},
         {FVIRTKEY | FCONTROL, 'B', kCmdBuild},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'B', kCmdBuildWeb},
         {FVIRTKEY | FCONTROL, 'D', kCmdDuplicateQuestion},
         {FVIRTKEY | FALT, VK_UP, kCmdMoveUp},
         {FVIRTKEY | FALT, VK_DOWN, kCmdMoveDown},

@@ -26,6 +26,7 @@
 #include "base/scoped_win.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
+#include "web_output_win.h"
 #include "window_tasks_win.h"
 
 namespace {
@@ -50,6 +51,7 @@ struct BuildResult {
     std::vector<StudioProblem> fileProblems;  // what the files' checks found on the way
     std::wstring output;
     std::wstring message;  // the summary, or why nothing was built
+    std::wstring status;   // the status line's words
 };
 
 void onCheckDone(StudioState* s, const CheckResult& result);
@@ -318,6 +320,7 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         if (!ok) why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output + L" (" + widen(error) + L")";
     }
     result->ok = ok;
+    result->status = ok ? L"Quiz cr\u00e9\u00e9 : " + output : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9";
     if (!ok) {
         result->message = L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : " + why + L".";
     } else {
@@ -334,6 +337,38 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         for (const QuizProblem& p : check.problems) {
             if (p.severity != Severity::Note) continue;
             result->message += L"\nNote, ligne " + std::to_wstring(p.line) + L" : " + widen(p.french);
+        }
+    }
+    postResult(window, std::move(result), onBuildDone);
+}
+
+// Makes the web form `form` of the quiz at `output`; the summary says how to share it.
+void buildWeb(HWND window, unsigned generation, std::string text, std::string sourcePath, std::wstring output,
+              WebForm form, std::shared_ptr<PreparedPictureCache> cache) {
+    std::unique_ptr<BuildResult> result(new BuildResult);
+    result->generation = generation;
+    result->output = output;
+    QuizCheck check;
+    checkAsPack(sourcePath, text, cache.get(), &check);
+    result->fileProblems = fileProblemsOf(check, sourcePath, text);
+    WebOutputReport report;
+    Wording error;
+    if (!check.ok) {
+        error.fr = "le quiz a des erreurs (voir la liste des probl\xC3\xA8mes)";
+    } else {
+        result->ok = writeWebOutput(form, narrow(output), check.source, sourcePath, check.resources, &report, &error);
+    }
+    const std::wstring name = widen(webFormName(form).fr);
+    result->status = result->ok ? L"Page web cr\u00e9\u00e9e : " + output : L"La page web n'a pas \u00e9t\u00e9 cr\u00e9\u00e9e";
+    if (!result->ok) {
+        result->message = L"La page web n'a pas \u00e9t\u00e9 cr\u00e9\u00e9e : " + widen(error.fr) + L".";
+    } else {
+        result->message = L"Page web cr\u00e9\u00e9e : " + output + L"\n\n" + name + L", " +
+                          std::to_wstring(report.files) + (report.files == 1 ? L" fichier, " : L" fichiers, ") +
+                          kilobytes(report.bytes) + L"\n\nPour la partager : " + widen(howToShare(form).fr) + L".";
+        if (report.large) {
+            result->message += L"\n\nAttention : ce fichier d\u00e9passe 10 Mo ; les messageries et les plateformes "
+                               L"peuvent le refuser. Le dossier web ou le paquet SCORM gardent images et sons \u00e0 part.";
         }
     }
     postResult(window, std::move(result), onBuildDone);
@@ -546,6 +581,36 @@ void startBuild(StudioState* s, bool tryOut) {
     }
 }
 
+void startWebBuild(StudioState* s) {
+    if (s->building) return;
+    if (!s->doc.errors.empty()) {
+        studioMessage(s->window,
+                      L"Le quiz a des erreurs : corrigez celles de la liste des probl\u00e8mes avant de le cr\u00e9er.",
+                      MB_ICONWARNING);
+        return;
+    }
+    int chosen = 0;
+    if (!studioDialogs.chooseWebForm(s->window, &chosen)) return;
+    const WebForm form = static_cast<WebForm>(chosen);
+    const std::wstring stem = s->path.empty() ? L"quiz" : s->path.substr(0, s->path.rfind(L'.'));
+    const char* filter = form == WebForm::Folder ? "webfolder" : form == WebForm::SingleFile ? "html" : "zip";
+    const std::wstring suggested = stem + (form == WebForm::Folder ? L"-web" : form == WebForm::SingleFile ? L".html"
+                                                                                                          : L"-scorm.zip");
+    std::wstring output;
+    if (!studioDialogs.chooseSavePath(s->window, filter, suggested, &output)) return;
+    setBusy(s, true);
+    s->buildOutput = output;
+    SetDlgItemTextW(s->window, kIdStatus, L"Cr\u00e9ation de la page web\u2026");
+    const bool started = s->builds.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
+                                        source = sourcePathOf(s), output, form, cache = s->preparedPictures] {
+        buildWeb(window, generation, text, source, output, form, cache);
+    });
+    if (!started) {
+        setBusy(s, false);
+        SetDlgItemTextW(s->window, kIdStatus, L"");
+    }
+}
+
 bool stopWork(StudioState* s, DWORD patience) {
     const bool checked = s->checks.stop(patience);
     return s->builds.stop(patience) && checked;
@@ -569,8 +634,7 @@ void onBuildDone(StudioState* s, const BuildResult& done) {
         }
         return;
     }
-    SetDlgItemTextW(s->window, kIdStatus, result->ok ? (L"Quiz cr\u00e9\u00e9 : " + result->output).c_str()
-                                                     : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9");
+    SetDlgItemTextW(s->window, kIdStatus, result->status.c_str());
     studioMessage(s->window, result->message, result->ok ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
