@@ -133,17 +133,20 @@ TEST_F(Startup, PlayerWithoutPackageShowsTheDemonstrationQuiz) {
     EXPECT_EQ(fileText(work_ + "\\vexal.txt"), lines);
 }
 
+// A text quiz of one answer per question: {answer, prompt} each.
+void fillTextQuiz(Quiz* quiz, const char* title, const std::vector<std::pair<const char*, const char*>>& questions) {
+    copyText(quiz->title, kTextSize, title);
+    quiz->kind = static_cast<int32_t>(QuizKind::Text);
+    quiz->questionCount = static_cast<int32_t>(questions.size());
+    quiz->answersPerQuestion = 1;
+    for (const auto& q : questions) addQuestion(quiz, q.first, "", q.second);
+}
+
 // The launcher's show state is honoured, as the first ShowWindow of a process
 // does on Windows (STARTUPINFO, STARTF_USESHOWWINDOW); the arguments are not.
 TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArguments) {
     Quiz quiz;
-    copyText(quiz.title, kTextSize, "Les capitales d'Europe");
-    quiz.kind = static_cast<int32_t>(QuizKind::Text);
-    quiz.questionCount = 3;
-    quiz.answersPerQuestion = 1;
-    addQuestion(&quiz, "PARIS", "", "France");
-    addQuestion(&quiz, "ROME", "", "Italie");
-    addQuestion(&quiz, "MADRID", "", "Espagne");
+    fillTextQuiz(&quiz, "Les capitales d'Europe", {{"PARIS", "France"}, {"ROME", "Italie"}, {"MADRID", "Espagne"}});
     for (int i = 0; i < 3; ++i) copyText(quiz.codes[i], kTextSize, "C");
     std::string exe = work_ + "\\capitales.exe", error;
     ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
@@ -211,11 +214,7 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArgu
 // file) a second player opens.
 TEST_F(Startup, ASecondStartOfTheSameQuizBringsTheFirstForward) {
     Quiz quiz;
-    copyText(quiz.title, kTextSize, "Un seul");
-    quiz.kind = static_cast<int32_t>(QuizKind::Text);
-    quiz.questionCount = 1;
-    quiz.answersPerQuestion = 1;
-    addQuestion(&quiz, "PARIS", "", "France");
+    fillTextQuiz(&quiz, "Un seul", {{"PARIS", "France"}});
     std::string exe = work_ + "\\seul.exe", error;
     ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
     PlayerProcess first;

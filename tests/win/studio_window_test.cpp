@@ -22,6 +22,7 @@
 #include "quiz_document.h"
 #include "quizdata/quiz_executable_win.h"
 #include "studio_window_win.h"
+#include "tests/made_up_text.h"
 #include "web_output_win.h"
 #include "support/answer_pane_fixture.h"
 #include "support/test_pictures.h"
@@ -971,16 +972,9 @@ TEST_F(Studio, TheTextsRoomIsGaugedAndAQuizOverItIsAProblem) {
     // 96 questions with 250 letters of question and of explanation that compress little.
     std::string wordy = "titre: Long\nr\xC3\xA9v\xC3\xA9lation: explication\n";
     uint32_t seed = 7;
-    auto letters = [&](size_t n) {
-        std::string out;
-        while (out.size() < n) {
-            seed = seed * 1664525u + 1013904223u;
-            out += (seed >> 29) == 0 && !out.empty() ? ' ' : static_cast<char>('a' + (seed >> 8) % 26);
-        }
-        return out;
-    };
     for (int i = 0; i < 96; ++i)
-        wordy += "\nquestion: " + letters(250) + "\nr\xC3\xA9ponse: " + letters(30) + "\nexplication: " + letters(250) + "\n";
+        wordy += "\nquestion: " + madeUpText(250, &seed) + "\nr\xC3\xA9ponse: " + madeUpText(30, &seed) +
+                 "\nexplication: " + madeUpText(250, &seed) + "\n";
     const std::string large = work_ + "\\long.quiz";
     writeBytes(large, wordy);
     open(large);
