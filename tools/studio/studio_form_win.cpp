@@ -234,14 +234,24 @@ void updateUndoMenu(StudioState* s) {
                 kCmdRedo, redoText.c_str());
 }
 
+// The header's fields as the form shows them: a step that leaves them so needs no new header form (nor its layout).
+std::string headerShown(const QuizDocument& doc) {
+    std::string out;
+    for (int f = static_cast<int>(DocField::Title); f <= static_cast<int>(DocField::Label2); ++f) {
+        out += fieldValue(doc, 0, static_cast<DocField>(f)) + '\n';
+    }
+    return out + kindWord(doc.source.kind) + revealWord(doc.source.revealMode);
+}
+
 void stepThroughHistory(StudioState* s, bool redo) {
     if (!s->doc.readAsText) return;
+    const std::string header = headerShown(s->doc);
     if (!(redo ? redoEdit(&s->history, &s->doc) : undoEdit(&s->history, &s->doc))) return;
     const int selected = s->selected;
     documentChanged(s);
     s->modified = modifiedSinceSaved(s->history);
     updateCaption(s);
-    fillHeaderForm(s);
+    if (headerShown(s->doc) != header) fillHeaderForm(s);
     const int count = questionCount(s->doc);
     selectQuestion(s, selected > 0 ? std::min(selected, count) : (count > 0 ? 1 : 0));
 }
