@@ -183,13 +183,14 @@ HBITMAP bitmapOf(const PicturePixels& pixels) {
 
 // A thumbnail's picture: a JPEG decoded at the smallest scale its decoder can
 // give that still covers the size the player shows it at, fitted as the player
-// fits; other pictures as the player shows them.
+// fits; other pictures, and photographs held sideways, as the quiz shows them.
 HBITMAP thumbnailPicture(const std::wstring& path, PreparedPictureCache* cache) {
     std::vector<uint8_t> bytes;
     std::string why;
     PictureHeader header;
     if (!readWholeFile(narrow(path), kMaxPictureFileSize, &bytes, &why) ||
         pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Jpeg ||
+        jpegOrientation(bytes.data(), bytes.size()) != 1 ||
         readPictureHeader(bytes.data(), bytes.size(), kMaxPicturePixels, &header) != HeaderStatus::Ok) {
         return loadPictureFile(path, kPlayerPictureBox, cache);
     }
@@ -529,12 +530,14 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
     // decoder sees a picture whose header is damaged or claims too much.
     PictureHeader header;
     if (readPictureHeader(bytes.data(), bytes.size(), kMaxPicturePixels, &header) != HeaderStatus::Ok) return nullptr;
-    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) {
+    const bool turned = jpegOrientation(bytes.data(), bytes.size()) != 1;
+    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown && !turned) {
         MemoryBudget::Reservation memory(&pictureMemoryBudget(), pictureDecodingBytes(header.width, header.height));
         return playerBitmap(bytes, box);
     }
     // A picture the player cannot read (BMP, TIFF ...) is converted by the
-    // build: what shows is what the build makes of it.
+    // build, and a photograph held sideways turned: what shows is what the
+    // build makes of it.
     // The cache is only read: what goes in has passed every check of the build.
     PreparedPicture prepared;
     if (!(cache && stamped && cache->find(name, stamp, kPlayerPictureBox, &prepared)) &&
