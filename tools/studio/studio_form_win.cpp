@@ -234,14 +234,24 @@ void updateUndoMenu(StudioState* s) {
                 kCmdRedo, redoText.c_str());
 }
 
+// The header's fields as the form shows them: a step that leaves them so needs no new header form (nor its layout).
+std::string headerShown(const QuizDocument& doc) {
+    std::string out;
+    for (int f = static_cast<int>(DocField::Title); f <= static_cast<int>(DocField::Label2); ++f) {
+        out += fieldValue(doc, 0, static_cast<DocField>(f)) + '\n';
+    }
+    return out + kindWord(doc.source.kind) + revealWord(doc.source.revealMode);
+}
+
 void stepThroughHistory(StudioState* s, bool redo) {
     if (!s->doc.readAsText) return;
+    const std::string header = headerShown(s->doc);
     if (!(redo ? redoEdit(&s->history, &s->doc) : undoEdit(&s->history, &s->doc))) return;
     const int selected = s->selected;
     documentChanged(s);
     s->modified = modifiedSinceSaved(s->history);
     updateCaption(s);
-    fillHeaderForm(s);
+    if (headerShown(s->doc) != header) fillHeaderForm(s);
     const int count = questionCount(s->doc);
     selectQuestion(s, selected > 0 ? std::min(selected, count) : (count > 0 ? 1 : 0));
 }
@@ -475,6 +485,9 @@ bool sameProblems(const std::vector<StudioProblem>& a, const std::vector<StudioP
 }  // namespace
 
 bool refreshProblems(StudioState* s) {
+    // The gauge of the texts' room, which a long quiz fills before any other limit.
+    const std::wstring room = L"Place des textes : " + std::to_wstring(quizTextRoomPercent(s->doc.source)) + L" %";
+    SetDlgItemTextW(s->window, kIdTextRoom, room.c_str());
     std::vector<StudioProblem> problems;
     for (const SourceMessage& m : s->doc.errors) problems.push_back({true, m});
     for (const StudioProblem& p : s->fileProblems) {
