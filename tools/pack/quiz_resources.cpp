@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kPictureBase = 400;
-constexpr int kAnswerPictureBase = 10400;
 
 Wording mediaName(MediaFormat format) {
     switch (format) {
@@ -85,7 +83,7 @@ private:
     }
     bool load(const SourceValue& name, std::vector<uint8_t>* bytes, Wording* why);
     bool reuse(PictureItem* item);
-    int box() const { return options_.preparePictures ? kPlayerPictureBox : 0; }
+    int box() const { return options_.preparePictures ? kPictureBox : 0; }
     PictureSize addPicture(PictureItem* item);
     void addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes);
     void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
@@ -158,7 +156,7 @@ void preparePictureFile(PictureItem* item, bool preparePictures) {
         item->why = named + unshowable + why;
         return;
     }
-    const int box = preparePictures ? kPlayerPictureBox : 0;
+    const int box = preparePictures ? kPictureBox : 0;
     if (!preparePicture(bytes.data(), bytes.size(), box, &item->prepared, &why)) {
         item->why = named + sameInBoth(" ") + why;
         return;
@@ -211,8 +209,8 @@ PictureSize ResourceMaker::addPicture(PictureItem* item) {
     const PictureFormat format = report.prepared.format;
     // Not known when the original was kept without decoding it.
     const PictureSize original = report.prepared.originalSize;
-    const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPlayerPictureBox,
-                                                                  kPlayerPictureBox)
+    const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPictureBox,
+                                                                  kPictureBox)
                                                  : PictureSize{0, 0};
     if (pictures_) pictures_->push_back(std::move(report));
     if (format == PictureFormat::Png) {
@@ -284,12 +282,10 @@ bool ResourceMaker::make() {
         error(SourceValue(), {"the codes package cannot be written: " + why,
                               "le paquet des codes ne peut pas être écrit : " + why});
     } else {
-        out_->push_back({"PATCH", 104, std::move(package)});
-        out_->push_back({"PATCH", 105, std::move(codes)});
+        out_->push_back({"PATCH", kQuizPackageNumber, std::move(package)});
+        out_->push_back({"PATCH", kCodesPackageNumber, std::move(codes)});
     }
-    const bool answerPicturesShown = source_.kind == QuizKind::Image &&
-                                     (source_.revealMode == RevealMode::AnswerPicture ||
-                                      source_.revealMode == RevealMode::ExplanationAndPicture);
+    const bool answerPicturesShown = source_.kind == QuizKind::Image && revealsAnswerPicture(source_.revealMode);
     // Every file in the questions' order; the pictures of a batch are read in
     // turn, prepared at once, then added in turn, so the resources and messages
     // keep that order and only a batch of pictures is held at a time.
@@ -297,10 +293,10 @@ bool ResourceMaker::make() {
     int n = 0;
     for (const SourceQuestion& q : source_.questions) {
         if (++n > kMaxQuestions) break;  // reported by the source reader
-        if (usable(q.picture)) items.push_back({n, &q.picture, kPictureBase + n, PictureItem::Picture});
+        if (usable(q.picture)) items.push_back({n, &q.picture, kQuestionPictureBase + n, PictureItem::Picture});
         if (usable(q.answerPicture))
             items.push_back({n, &q.answerPicture, kAnswerPictureBase + n, PictureItem::AnswerPicture});
-        if (usable(q.media)) items.push_back({n, &q.media, kPictureBase + n, PictureItem::Media});
+        if (usable(q.media)) items.push_back({n, &q.media, kQuestionPictureBase + n, PictureItem::Media});
     }
     std::vector<PictureSize> questionShown(n + 1, PictureSize{0, 0}), answerShown(n + 1, PictureSize{0, 0});
     for (size_t first = 0; first < items.size(); first += kPreparingBatch) {
@@ -349,8 +345,7 @@ void fillQuiz(const QuizSource& source, Quiz* quiz) {
     copyText(quiz->answerLabel2, kTextSize, source.answerLabel2.value.c_str());
     // The other modes store no explanation: those written are left out (the
     // source reader warns of them).
-    const int mode = quiz->revealMode;
-    const bool explained = mode == 2 || mode == 3 || mode == 4;
+    const bool explained = revealsExplanations(quiz->revealMode);
     int n = 0;
     for (const SourceQuestion& q : source.questions) {
         const char* second = source.answersPerQuestion == 2 ? q.answers[1].value.c_str() : "";

@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "quizdata/quiz.h"
-
-// The answer fields of picture, sound and film quizzes take at most this many
-// characters (code page 1252 bytes), so a longer expected answer is never found.
-// A text quiz's fields take any length.
-constexpr size_t kMediaAnswerMaxLength = 40;
+#include "quizdata/quiz_format.h"
 
 // One error or warning about a source. `line` counts from 1; 0 means the file as
 // a whole. `field` is the field as the source spells it ("réponse"), or its
@@ -76,5 +72,5 @@ bool parseQuizSource(const std::string& fileName, const std::string& text, QuizS
                      std::vector<SourceMessage>* errors, std::vector<SourceMessage>* warnings);
 
 // The fixed words the source uses, in French, for writing sources back out.
-const char* kindWord(QuizKind kind);
+std::string kindWord(QuizKind kind);
 const char* revealWord(RevealMode mode);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_preparation.h"  // kPlayerPictureBox, the player's picture box
+#include "picture_preparation.h"  // kPictureBox, the player's picture box
 #include "prepared_picture_cache.h"
 #include "file_io.h"
 #include "quiz_document.h"

@@ -241,8 +241,8 @@ void layoutStudio(StudioState* s) {
         MoveWindow(control(w, browse), bx, y, bw, row, TRUE);
         y += step;
     }
-    // The player shows its pictures in boxes of kPlayerPictureBox pixels, whatever the DPI.
-    int box = kPlayerPictureBox + 4;
+    // The player shows its pictures in boxes of kPictureBox pixels, whatever the DPI.
+    int box = kPictureBox + 4;
     int room = bottom - y;
     MoveWindow(control(w, kIdPreview), rightX + scaled(s, kLabelWidth), y, box, room < box ? (room > 0 ? room : 1) : box,
                TRUE);

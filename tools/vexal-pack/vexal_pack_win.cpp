@@ -18,6 +18,7 @@
 #include "file_io.h"
 #include "quiz_check.h"
 #include "quiz_extract.h"
+#include "quiz_kinds.h"
 #include "quiz_resources.h"
 #include "quiz_source.h"
 #include "quizdata/quiz_executable_win.h"
@@ -73,15 +74,6 @@ char separatorOf(const std::string& path) {
     bool slash = path.find('/') != std::string::npos, backslash = path.find('\\') != std::string::npos;
     if (slash != backslash) return slash ? '/' : '\\';
     return runForUnix() ? '/' : '\\';
-}
-
-const char* kindName(QuizKind kind) {
-    switch (kind) {
-    case QuizKind::Image: return "picture";
-    case QuizKind::Audio: return "audio";
-    case QuizKind::Video: return "video";
-    default: return "text";
-    }
 }
 
 struct Arguments {
@@ -259,7 +251,7 @@ int buildCommand(const Arguments& a) {
     }
     std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
+                kindRow(source.kind).english, revealWord(source.revealMode), static_cast<int>(resources.size()));
     printPictureSummary(check.pictures);
     return 0;
 }
@@ -274,7 +266,7 @@ int checkCommand(const Arguments& a) {
     if (!prepareQuiz(a.inputs[0], ResourceOptions(), &check)) return 1;
     std::printf("%s: fine: %d question%s, %s quiz, reveal mode \"%s\"\n", a.inputs[0].c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                kindName(source.kind), revealWord(source.revealMode));
+                kindRow(source.kind).english, revealWord(source.revealMode));
     return 0;
 }
 
