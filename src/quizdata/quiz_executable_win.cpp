@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "base/module_resource_win.h"
+#include "base/utf16_text_win.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ std::string systemMessage(DWORD code) {
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 256,
                              nullptr);
     while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' ' || text[n - 1] == L'.')) --n;
-    int bytes = n > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr) : 0;
-    std::string message(bytes > 0 ? static_cast<size_t>(bytes) : 0, '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), &message[0], bytes, nullptr, nullptr);
+    std::string message = narrow(std::wstring(text, n));
     // Some messages name their file as an insert ("Bad EXE format for %1").
     for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "the file");
     return message + " (error " + std::to_string(code) + ")";
@@ -36,15 +35,6 @@ std::string describe(const QuizResource& r) {
 // The type argument of the resource functions: a name, or RT_RCDATA for none.
 LPCSTR resourceType(const std::string& typeName) {
     return typeName.empty() ? reinterpret_cast<LPCSTR>(RT_RCDATA) : typeName.c_str();
-}
-
-std::wstring widen(const char* utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
 }
 
 // Antivirus scanners open a new executable as soon as it is written, which

@@ -28,25 +28,9 @@ namespace {
 
 constexpr DWORD kPatience = 60000;
 
-std::wstring wide(const std::string& s) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
-std::string utf8(const std::wstring& s) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
 std::string readBytes(const std::string& path) {
     std::string text;
-    HANDLE f = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE f = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return "<missing>";
     char buf[65536];
@@ -57,28 +41,28 @@ std::string readBytes(const std::string& path) {
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-    HANDLE f = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD put = 0;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
     CloseHandle(f);
 }
 
 void copyTree(const std::string& from, const std::string& to) {
-    CreateDirectoryW(wide(to).c_str(), nullptr);
+    CreateDirectoryW(widen(to).c_str(), nullptr);
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(wide(from + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW(widen(from + "\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        std::string name = utf8(found.cFileName);
+        std::string name = narrow(found.cFileName);
         if (name == "." || name == "..") continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) copyTree(from + "\\" + name, to + "\\" + name);
-        else CopyFileW(wide(from + "\\" + name).c_str(), wide(to + "\\" + name).c_str(), FALSE);
+        else CopyFileW(widen(from + "\\" + name).c_str(), widen(to + "\\" + name).c_str(), FALSE);
     } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
 void removeTree(const std::string& dir) {
-    std::wstring from = wide(dir) + L'\0';
+    std::wstring from = widen(dir) + L'\0';
     SHFILEOPSTRUCTW op = {};
     op.wFunc = FO_DELETE;
     op.pFrom = from.c_str();
@@ -124,7 +108,7 @@ private:
         if (lstrcmpiW(cls, L"Static") == 0) {
             wchar_t text[2048] = L"";
             GetWindowTextW(child, text, 2048);
-            if (text[0]) *reinterpret_cast<std::string*>(param) += utf8(text) + " ";
+            if (text[0]) *reinterpret_cast<std::string*>(param) += narrow(text) + " ";
         }
         return TRUE;
     }
@@ -185,7 +169,7 @@ bool waitUntil(const std::function<bool()>& done, DWORD ms = kPatience) {
 DWORD runPack(const std::string& args, const std::string& log) {
     std::string command = "\"" VEXAL_PACK_EXE "\" " + args;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileW(wide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out = CreateFileW(widen(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return 9997;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -236,7 +220,7 @@ void endOwnChildren() {
         if (!player && lstrcmpiW(entry.szExeFile, L"vexal-pack.exe") != 0) continue;
         if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
             if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-                ADD_FAILURE() << "left running: " << utf8(entry.szExeFile);
+                ADD_FAILURE() << "left running: " << narrow(entry.szExeFile);
                 TerminateProcess(process, 1);
                 WaitForSingleObject(process, 5000);
             }
@@ -267,7 +251,7 @@ protected:
         removeTree(work_);
     }
     void open(const std::string& path) {
-        window_ = createStudioWindow(GetModuleHandleW(nullptr), wide(path));
+        window_ = createStudioWindow(GetModuleHandleW(nullptr), widen(path));
         ASSERT_NE(window_, nullptr);
         ShowWindow(window_, SW_SHOW);
         pumpMessages();
@@ -276,11 +260,11 @@ protected:
     std::string text(int id) const {
         wchar_t buffer[2048] = L"";
         GetWindowTextW(item(id), buffer, 2048);
-        return utf8(buffer);
+        return narrow(buffer);
     }
     // What a user's typing does: the control's text changes and it says so.
     void type(int id, const std::string& value) {
-        SendMessageW(item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(value).c_str()));
+        SendMessageW(item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(value).c_str()));
         pumpMessages();
     }
     void command(int cmd) {
@@ -321,7 +305,7 @@ protected:
         it.pszText = buffer;
         it.cchTextMax = 1024;
         SendMessageW(item(listId), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
-        return utf8(buffer);
+        return narrow(buffer);
     }
     // The pixels of the thumbnail that row `row` of the question list shows; empty when none.
     std::vector<uint32_t> thumbnailPixels(int row) const {
@@ -363,7 +347,7 @@ protected:
     // Builds through "Créer le quiz…" into `exe`; the summary shown.
     std::string buildThroughStudio(const std::string& exe) {
         BoxAnswerer boxes(IDOK);
-        nextSavePath = wide(exe);
+        nextSavePath = widen(exe);
         command(kCmdBuild);
         EXPECT_TRUE(studioBusy(window_) || !boxes.texts().empty());
         EXPECT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
@@ -398,7 +382,7 @@ TEST_F(Studio, SamplesSaveUnchangedAndAfterEditsOnlyTheEditedLinesDiffer) {
 
         command(kCmdSave);
         EXPECT_EQ(readBytes(source), original) << "saved unchanged";
-        EXPECT_EQ(GetFileAttributesW(wide(source + ".enregistrement").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW(widen(source + ".enregistrement").c_str()), INVALID_FILE_ATTRIBUTES);
 
         const std::string title = text(kIdTitle), answer = text(kIdAnswer1);
         type(kIdTitle, "Un titre tout neuf");
@@ -476,7 +460,7 @@ TEST_F(Studio, ALargePictureIsPreparedAsVexalPackPreparesIt) {
 
 // Sets the last-write time of `path` `seconds` later than it is.
 void writtenLater(const std::string& path, int seconds) {
-    HANDLE f = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE f = CreateFileW(widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     FILETIME written;
     GetFileTime(f, nullptr, nullptr, &written);
@@ -603,7 +587,7 @@ TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
               "montre que sous les images, sons et films des autres types (la première est à la ligne 7)");
 
     const std::string source = work_ + "\\villes.quiz", exe = work_ + "\\villes.exe";
-    nextSavePath = wide(source);
+    nextSavePath = widen(source);
     command(kCmdSave);
     EXPECT_EQ(readBytes(source),
               "titre: Villes\r\ntype: texte\r\nr\xC3\xA9v\xC3\xA9lation: explication\r\n\r\n"
@@ -658,7 +642,7 @@ TEST_F(Studio, TryingOutStartsThePlayerAwayFromTheAuthorsFiles) {
     // The player's answers went beside the tried program, the source folder is as it was.
     std::string answers = exe.substr(0, exe.size() - 3) + "txt";
     EXPECT_NE(readBytes(answers), "<missing>");
-    EXPECT_EQ(GetFileAttributesW(wide(work_ + "\\capitales\\capitales.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(widen(work_ + "\\capitales\\capitales.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(studioModified(window_));  // trying saves nothing
 
     // The next try clears away the ended one.
@@ -705,7 +689,7 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     EXPECT_EQ(readBytes(source), want);
     // Building is refused while there is an error.
     BoxAnswerer boxes(IDOK);
-    nextSavePath = wide(work_ + "\\abime.exe");
+    nextSavePath = widen(work_ + "\\abime.exe");
     command(kCmdBuild);
     EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
     EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
@@ -735,8 +719,8 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
         EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
     }
     // Once the file is there, trying at once works and the problem goes.
-    CopyFileW(wide(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/images/allemagne.png").c_str(),
-              wide(work_ + "\\absente.png").c_str(), FALSE);
+    CopyFileW(widen(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/images/allemagne.png").c_str(),
+              widen(work_ + "\\absente.png").c_str(), FALSE);
     command(kCmdTry);
     ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0; })) << text(kIdStatus);
     EXPECT_EQ(problemRow("absente.png"), -1);
@@ -757,7 +741,7 @@ TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     const std::string source = work_ + "\\fige.quiz";
     const std::string bytes = "titre: Fig\xC3\xA9\nquestion: Q\nanswer: R\n";
     writeBytes(source, bytes);
-    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_READONLY);
     open(source);
     EXPECT_NE(text(kIdStatus).find("lecture seule"), std::string::npos) << text(kIdStatus);
     type(kIdTitle, "Autre");
@@ -778,7 +762,7 @@ TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     }
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(text(kIdTitle), "Autre");
-    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
@@ -808,7 +792,7 @@ void dropFile(HWND window, HWND on, const std::string& path) {
     GetWindowRect(on, &r);
     POINT at = {r.left + 3, r.top + 3};
     ScreenToClient(window, &at);
-    std::wstring name = wide(path);
+    std::wstring name = widen(path);
     HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t));
     DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(block));
     drop->pFiles = sizeof(DROPFILES);
@@ -835,24 +819,24 @@ TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
         dropFile(window_, item(kIdTitle), work_ + "\\capitales\\capitales.quiz");
         EXPECT_EQ(boxes.texts().size(), 1u);
     }
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Text);
 }
 
 TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
     open(work_ + "\\drapeaux\\drapeaux.quiz");
-    CreateDirectoryW(wide(work_ + "\\ailleurs").c_str(), nullptr);
-    nextSavePath = wide(work_ + "\\ailleurs\\copie.quiz");
+    CreateDirectoryW(widen(work_ + "\\ailleurs").c_str(), nullptr);
+    nextSavePath = widen(work_ + "\\ailleurs\\copie.quiz");
     command(kCmdSaveAs);
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
     EXPECT_NE(readBytes(work_ + "\\ailleurs\\copie.quiz").find("image: " + work_ + "\\drapeaux\\images\\france.jpg"),
               std::string::npos);
     EXPECT_EQ(readBytes(work_ + "\\drapeaux\\drapeaux.quiz"), readBytes(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/drapeaux.quiz"));
     EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
     // Names written as absolute ones stay as they are.
-    nextSavePath = wide(work_ + "\\drapeaux\\retour.quiz");
+    nextSavePath = widen(work_ + "\\drapeaux\\retour.quiz");
     command(kCmdSaveAs);
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
 }
@@ -887,7 +871,7 @@ TEST_F(Studio, PicturesArePreviewedAsThePlayerFitsThemAndBrowsedFor) {
     open("");
     command(kCmdNewImage);
     const std::string picture = work_ + "\\drapeaux\\images\\france.jpg";
-    nextOpenPath = wide(picture);
+    nextOpenPath = widen(picture);
     click(kIdBrowsePicture);
     EXPECT_EQ(text(kIdPicture), picture);  // a quiz not saved yet names it in full
     const std::string bytes = readBytes(picture);
@@ -964,9 +948,9 @@ private:
 
 TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
     const std::string marker = work_ + "\\ouvert.txt";
-    FileAssociation association(L".vxessai", wide(marker));
+    FileAssociation association(L".vxessai", widen(marker));
     ASSERT_TRUE(association.ok());
-    CreateDirectoryW(wide(work_ + "\\sons et films").c_str(), nullptr);
+    CreateDirectoryW(widen(work_ + "\\sons et films").c_str(), nullptr);
     const std::string mp3 = "ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x00";
     writeBytes(work_ + "\\sons et films\\\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", mp3);
     writeBytes(work_ + "\\son.vxessai", mp3);
@@ -974,7 +958,7 @@ TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
     writeBytes(work_ + "\\son.vxaucun", mp3);
     open("");
     command(kCmdNewAudio);
-    nextSavePath = wide(work_ + "\\sons.quiz");
+    nextSavePath = widen(work_ + "\\sons.quiz");
     command(kCmdSave);
     ASSERT_TRUE(IsWindowEnabled(item(kIdPlayMedia)));
     struct Case {
@@ -994,7 +978,7 @@ TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         type(kIdMedia, c.written);
-        DeleteFileW(wide(marker).c_str());
+        DeleteFileW(widen(marker).c_str());
         BoxAnswerer boxes(IDOK);
         click(kIdPlayMedia);
         if (c.opened) {
@@ -1016,9 +1000,9 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     ASSERT_EQ(runPack("build \"" + work_ + "\\drapeaux\\drapeaux.quiz\" -o \"" + exe + "\"", work_ + "\\pack.log"), 0u)
         << readBytes(work_ + "\\pack.log");
     open("");
-    nextOpenPath = wide(exe);
+    nextOpenPath = widen(exe);
     command(kCmdOpen);
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\drapeaux (2)\\drapeaux.quiz")
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\drapeaux (2)\\drapeaux.quiz")
         << "the folder drapeaux exists already";
     EXPECT_EQ(text(kIdTitle), "Drapeaux du monde");
     EXPECT_EQ(rows(kIdQuestionList), 6);
@@ -1029,9 +1013,9 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     std::string error;
     ASSERT_TRUE(writeQuizExecutable(exe.c_str(), stray.c_str(), {{"IMG", 999, {1, 2, 3}}}, &error)) << error;
     BoxAnswerer boxes(IDOK);
-    nextOpenPath = wide(stray);
+    nextOpenPath = widen(stray);
     command(kCmdOpen);
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\parasite\\parasite.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\parasite\\parasite.quiz");
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); })) << "no box";
     EXPECT_NE(boxes.all().find("diffère du quiz"), std::string::npos) << boxes.all();
     EXPECT_NE(boxes.all().find("la ressource IMG 999 n'appartient à aucune question"), std::string::npos)
@@ -1148,7 +1132,7 @@ private:
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 wchar_t name[128] = L"";
                 GetMenuStringW(menu, static_cast<UINT>(i), name, 128, MF_BYPOSITION);
-                d->items.push_back(utf8(name));
+                d->items.push_back(narrow(name));
             }
             BYTE state[256];
             GetKeyboardState(state);
@@ -1214,7 +1198,7 @@ TEST_F(Studio, CtrlNOpensTheKindMenuAndItsChoiceMakesTheNewQuizOnceTheChangesAre
         if (c.asked) EXPECT_NE(asked[0].find("Enregistrer les modifications de " + source), std::string::npos) << asked[0];
         if (!c.replaced) {
             EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
-            EXPECT_EQ(utf8(studioPath(window_)), source);
+            EXPECT_EQ(narrow(studioPath(window_)), source);
             EXPECT_TRUE(studioModified(window_));
             EXPECT_EQ(text(kIdTitle), "Titre chang\xC3\xA9");
         }
@@ -1233,7 +1217,7 @@ TEST_F(Studio, CtrlNOpensTheKindMenuAndItsChoiceMakesTheNewQuizOnceTheChangesAre
     }
     // "Oui" saves the changes first, under the name the user gives.
     type(kIdTitle, "Gard\xC3\xA9");
-    nextSavePath = wide(work_ + "\\garde.quiz");
+    nextSavePath = widen(work_ + "\\garde.quiz");
     EXPECT_EQ(newThroughMenu(1, IDYES).size(), 1u);
     EXPECT_NE(readBytes(work_ + "\\garde.quiz").find("titre: Gard\xC3\xA9\r\n"), std::string::npos);
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
@@ -1271,12 +1255,12 @@ TEST_F(Studio, TheKeyboardAloneSavesOpensTriesMovesAndTabsThroughTheFields) {
         EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
     }
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/mots", work_ + "\\mots");
-    nextOpenPath = wide(work_ + "\\mots\\mots.quiz");
+    nextOpenPath = widen(work_ + "\\mots\\mots.quiz");
     {
         BoxAnswerer boxes(IDNO);  // the changes are not kept
         press(window_, item(kIdAnswer1), 'O', true);
     }
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\mots\\mots.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\mots\\mots.quiz");
 }
 
 TEST_F(Studio, TheLayoutFollowsTheWindowSize) {

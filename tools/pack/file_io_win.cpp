@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "file_io.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 
 // Posted by the worker threads to the window; lParam owns a result (see studio_work_win.h).
 constexpr UINT kMsgCheckDone = WM_APP + 1;

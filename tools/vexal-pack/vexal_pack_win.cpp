@@ -23,7 +23,7 @@
 #include "quiz_source.h"
 #include "quizdata/quiz_executable_win.h"
 #include "source_paths.h"
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 
 namespace {
 
