@@ -112,3 +112,20 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(native.layering native.layering_refuses PROPERTIES LABELS native)
     set_tests_properties(native.layering_refuses PROPERTIES PASS_REGULAR_EXPRESSION "4 include\\(s\\) against the layering")
 endif()
+
+# The web engine held to the native build (tests/web, node's own test runner):
+# the native verdicts of a corpus and the native reading of each example's
+# packages, whole and damaged, compared with what engine.js gives.
+find_program(VEXAL_NODE NAMES node nodejs REQUIRED)
+add_executable(verdict_corpus ${PROJECT_SOURCE_DIR}/tests/web/verdict_corpus.cpp)
+target_link_libraries(verdict_corpus PRIVATE vexal_core_san)
+add_executable(package_probe ${PROJECT_SOURCE_DIR}/tests/web/package_probe.cpp)
+target_link_libraries(package_probe PRIVATE vexal_pack_san vexal_core_san)
+foreach(t verdict_corpus package_probe)
+    target_include_directories(${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests/reference)
+    target_compile_options(${t} PRIVATE ${VEXAL_SAN_FLAGS} -g)
+    target_link_options(${t} PRIVATE ${VEXAL_SAN_FLAGS})
+endforeach()
+add_test(NAME native.web_engine COMMAND ${VEXAL_NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/)
+set_tests_properties(native.web_engine PROPERTIES LABELS native ENVIRONMENT
+    "VEXAL_ENGINE_JS=${VEXAL_ENGINE_JS};VEXAL_VERDICT_CORPUS=$<TARGET_FILE:verdict_corpus>;VEXAL_PACKAGE_PROBE=$<TARGET_FILE:package_probe>;VEXAL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VEXAL_WEB_TEST_DIR=${PROJECT_BINARY_DIR}/web-test")

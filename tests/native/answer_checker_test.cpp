@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "answer_pairs.h"
+#include "verdict_table.h"
 #include "evaluation/answer_checker.h"
 
 namespace {
@@ -41,63 +42,10 @@ void expectVerdicts(const std::vector<JudgeCase>& cases) {
 }  // namespace
 
 TEST(JudgeAnswer, Verdicts) {
-    const std::string aToT = "ABCDEFGHIJKLMNOPQRST";
-    std::string threeOff = aToT, fourOff = aToT;
-    for (int i : {2, 9, 15}) threeOff[i] = '#';
-    for (int i : {2, 9, 15, 18}) fourOff[i] = '#';
-    expectVerdicts({
-        // Normalisation: spaces (32 only) trimmed from the typed text, both upper-cased.
-        {"PARIS", "  paris  ", kVerdictRight},
-        {"paris", "PARIS", kVerdictRight},
-        {"PARIS", "\tparis", kVerdictOneOff},
-        {" PARIS", "paris", kVerdictOneOff},
-        {"PARIS", "", kVerdictUnanswered},
-        {"PARIS", "     ", kVerdictUnanswered},
-        {"AB", "  ", kVerdictUnanswered},
-        {"", "", kVerdictUnanswered},
-        {"", "x", kVerdictWrong},
-        // Short answers never get a near miss.
-        {"ABC", "abc", kVerdictRight},
-        {"ABC", "ab", kVerdictWrong},
-        {"ABC", "bca", kVerdictWrong},
-        {"ABC", "abcd", kVerdictWrong},
-        // Code page 1252 letters are upper-cased too.
-        {"\xC9T\xC9", "\xE9t\xE9", kVerdictRight},                  // ÉTÉ / été
-        {"\xC9l\xE8ve", "\xC9L\xC8VE", kVerdictRight},              // Élève / ÉLÈVE
-        {"C\x8CUR", "c\x9Cur", kVerdictRight},                      // CŒUR / cœur
-        {"\x9FVES", "\xFFves", kVerdictRight},                      // ŸVES / ÿves
-        {"\x8AKODA", "\x9Akoda", kVerdictRight},                    // ŠKODA / škoda
-        {"\x8EUPA", "\x9Eupa", kVerdictRight},                      // ŽUPA / župa
-        {"STRA\xDF" "E", "stra\xDF" "e", kVerdictRight},            // ß has no capital
-        {"6\xD7" "2", "6\xF7" "2", kVerdictWrong},                  // ÷ does not become ×
-        {"6\xF7" "2", "6\xF7" "2", kVerdictRight},
-        // Anagram before the distance rules.
-        {"LONDRES", "lodnres", kVerdictAnagram},
-        {"ROMA", "amor", kVerdictAnagram},
-        {"A B C D", "d c b a", kVerdictAnagram},
-        {"MARSEILLE", "marseile", kVerdictOneOff},
-        {"PYTHAGORE", "pitagore", kVerdictTwoOff},
-        // A piece of the answer.
-        {"VICTOR HUGO", "victor h", kVerdictTooShort},
-        {"VICTOR HUGO", "victor", kVerdictNotFar},
-        {"VICTOR HUGO", "hugo", kVerdictWrong},
-        {"ABCDEFGHIJ", "abcdefg", kVerdictNotFar},  // exactly 70 %
-        {"ABCDEFGHIJ", "abcde", kVerdictWrong},     // exactly 50 %
-        {"NAPOLEON", "napo", kVerdictWrong},
-        {"ABCDEFGHI", "abcdef", kVerdictWrong},     // 9 characters: no piece verdict
-        // The answer with something added.
-        {"PARIS", "paris france", kVerdictTooLong},
-        {"AMSTERDAM", "amsterdamxy", kVerdictTwoOff},
-        {"AMSTERDAM", "amsterdamxyz", kVerdictTooLong},
-        {"PARIS", "la ville de paris", kVerdictTooLong},
-        // Likeness.
-        {"CHRISTOPHE COLOMB", "cristofe colomb", kVerdictAlike},
-        {aToT, threeOff, kVerdictAlike},  // 85 %
-        {aToT, fourOff, kVerdictWrong},   // exactly 80 %
-        // The scan never steps back, so the piece at the end is missed.
-        {"ABABABABAC", "ababac", kVerdictWrong},
-        {"ABABABABAC", "babac", kVerdictWrong},  // found, but 50 %
-    });
+    for (const VerdictCase& c : verdictTable()) {
+        EXPECT_STREQ(judgeAnswer(c.expected.c_str(), c.typed.c_str()), c.want)
+            << "expected \"" << c.expected << "\" typed \"" << c.typed << "\"";
+    }
 }
 
 TEST(JudgeAnswer, VerdictBytes) {

@@ -737,6 +737,26 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     }
 }
 
+TEST_F(Studio, APictureClaimingMillionsOfPixelsIsRefusedBeforeAnyDecoderSeesIt) {
+    // 17 bytes of JPEG whose frame header claims 60000 x 60000: decoded, it
+    // would take gigabytes or crash the decoder, and the document with it.
+    const std::string bomb("\xFF\xD8\xFF\xC0\x00\x0B\x08\xEA\x60\xEA\x60\x01\x01\x11\x00\xFF\xD9", 17);
+    writeBytes(work_ + "\\bombe.jpg", bomb);
+    const std::string source = work_ + "\\bombe.quiz";
+    writeBytes(source, "titre: Bombe\ntype: image\n\nimage: bombe.jpg\nr\xC3\xA9ponse: Rien\n");
+    open(source);
+    ASSERT_TRUE(waitUntil([&] { return problemRow("bombe.jpg") >= 0; }, 20000)) << rows(kIdProblems);
+    const std::string said = cell(kIdProblems, problemRow("bombe.jpg"), 3);
+    EXPECT_NE(said.find("image JPEG de 60000 x 60000 pixels, plus que les 50 millions"), std::string::npos) << said;
+    selectRow(kIdQuestionList, 0);
+    ASSERT_EQ(studioSelectedQuestion(window_), 1);
+    EXPECT_EQ(SendMessageW(item(kIdPreview), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_EQ(thumbnailPixels(0).size(), 0u);
+    // The Studio is still there, with its document.
+    type(kIdTitle, "Bombe 2");
+    EXPECT_EQ(studioDocument(window_)->source.title.value, "Bombe 2");
+}
+
 TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     const std::string source = work_ + "\\fige.quiz";
     const std::string bytes = "titre: Fig\xC3\xA9\nquestion: Q\nanswer: R\n";

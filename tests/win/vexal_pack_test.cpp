@@ -604,6 +604,8 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
     ASSERT_GT(unknownChunk.size(), 33u);
     unknownChunk.insert(33, std::string("\0\0\0\0CgBI\0\0\0\0", 12));
     writeFile(dir + "cgbi.png", unknownChunk);
+    // A frame header claiming 60000 x 60000 in 17 bytes.
+    writeFile(dir + "bomb.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\xEA\x60\xEA\x60\x01\x01\x11\x00\xFF\xD9", 17));
     const std::string head = "titre: t\n";
     struct Case {
         const char* what;
@@ -622,6 +624,8 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
          ":4: image: \"cgbi.png\" is a PNG picture the player cannot show: it holds the chunk \"CgBI\""},
         {"answer too long for a picture quiz's field", head + "type: image\n\nimage: real.png\nr\xC3\xA9ponse: " + std::string(41, 'x') + "\n",
          ":5: r\xC3\xA9ponse: is 41 characters long; the answer fields of a picture quiz take at most 40"},
+        {"picture claiming 60000 x 60000", head + "type: image\n\nimage: bomb.jpg\nr\xC3\xA9ponse: r\n",
+         ":4: image: \"bomb.jpg\" is a JPEG picture of 60000 x 60000 pixels, more than the 50 million pixels"},
         {"media that is none", head + "type: audio\n\nson: words.wav\nr\xC3\xA9ponse: r\n",
          ":4: son: \"words.wav\" is a text file, not an MP3, WAV, AVI, WMV or MPEG file"},
         {"picture in a text quiz", head + "\nquestion: q\nr\xC3\xA9ponse: r\nimage: real.png\n", ":5: image: a picture in a text quiz"},
@@ -644,6 +648,40 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
         PackRun check = runPack("check " + inQuotes(source));
         EXPECT_EQ(check.exitCode, 1u) << c.what;
         EXPECT_NE(check.err.find(source + c.message), std::string::npos) << c.what << ":\n" << check.err;
+    }
+}
+
+// Pictures kept as they are pass the same checks: their header, then a real decode.
+TEST(VexalPackErrors, KeptPicturesAreCheckedAsPreparedOnesAre) {
+    std::string dir = scratchDir() + "kept\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string jpeg = readFile(examplePath("drapeaux/images/france.jpg"));
+    // The same JPEG with its frame header's sides set to 20000 x 20000.
+    std::string claim = jpeg;
+    const size_t sof = claim.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    claim.replace(sof + 5, 4, "\x4E\x20\x4E\x20");
+    writeFile(dir + "claim.jpg", claim);
+    // A GIF of 19 bytes: its screen and a comment, no frame.
+    writeFile(dir + "empty.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\xFE\x01x\x00\x3B", 19));
+    // A JPEG cut after its frame header: the header is whole, the pixels are not.
+    writeFile(dir + "cut.jpg", jpeg.substr(0, sof + 40));
+    struct Case {
+        const char* picture;
+        const char* message;
+    } cases[] = {
+        {"claim.jpg", "is a JPEG picture of 20000 x 20000 pixels"},
+        {"empty.gif", "is a damaged GIF picture"},
+        {"cut.jpg", "is a damaged JPEG picture: its pixels cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const std::string source = dir + "kept.quiz", output = dir + "kept.exe";
+        writeFile(source, std::string("titre: t\ntype: image\n\nimage: ") + c.picture + "\nr\xC3\xA9ponse: r\n");
+        PackRun r = runPack("build " + inQuotes(source) + " -o " + inQuotes(output) + " --keep-pictures");
+        EXPECT_EQ(r.exitCode, 1u) << c.picture;
+        EXPECT_NE(r.err.find(source + ":4: image: \"" + c.picture + "\" " + c.message), std::string::npos)
+            << c.picture << ": have\n" << r.err;
+        EXPECT_FALSE(exists(output)) << c.picture;
     }
 }
 

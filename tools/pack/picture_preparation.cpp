@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "picture_decoding.h"
+#include "picture_header.h"
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
@@ -19,16 +20,13 @@
 
 namespace {
 
-const char* formatName(PictureFormat format, const uint8_t* bytes, size_t size) {
+const char* formatName(PictureFormat format) {
     switch (format) {
     case PictureFormat::Jpeg: return "JPEG";
     case PictureFormat::Gif: return "GIF";
     case PictureFormat::Png: return "PNG";
-    default: break;
+    default: return "picture";
     }
-    if (bytes && size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return "BMP";
-    if (bytes && size >= 4 && (std::memcmp(bytes, "II*\0", 4) == 0 || std::memcmp(bytes, "MM\0*", 4) == 0)) return "TIFF";
-    return "picture";
 }
 
 bool hasTransparency(const uint8_t* rgba, size_t pixels) {
@@ -113,25 +111,40 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
     out->originalBytes = size;
     out->originalFormat = pictureFormat(bytes, size);
     const bool readable = out->originalFormat != PictureFormat::Unknown;
-    const char* name = formatName(out->originalFormat, bytes, size);
+    // The header's own claim is judged before any decoder sees the file: some
+    // allocate for it, or crash, before they can be asked the size.
+    PictureHeader header;
+    const HeaderStatus claim = readPictureHeader(bytes, size, kMaxPicturePixels, &header);
+    const char* name = headerFormatName(header.format);
     out->originalFormatName = name;
-    if (readable && box <= 0) {  // the originals as they are
-        out->format = out->originalFormat;
-        out->bytes.assign(bytes, bytes + size);
-        out->preparedBytes = size;
-        return true;
-    }
     // A format without a name of its own reads "a damaged picture".
-    const bool named = std::strcmp(name, "picture") != 0;
+    const bool named = header.format != HeaderFormat::Unknown;
     const std::string en = named ? std::string(name) + " picture" : "picture";
     const std::string fr = named ? "image " + std::string(name) : "image";
     const std::string millions = std::to_string(kMaxPicturePixels / 1000000);
+    const std::string claimed = std::to_string(header.width) + " x " + std::to_string(header.height);
     PicturePixels pixels;
-    switch (decodePicturePixels(bytes, size, &pixels)) {
+    DecodeStatus decoded = DecodeStatus::NotAPicture;
+    switch (claim) {
+    case HeaderStatus::Ok: decoded = decodePicturePixels(bytes, size, &pixels); break;
+    case HeaderStatus::Unknown: decoded = DecodeStatus::NotAPicture; break;
+    case HeaderStatus::Damaged:
+        *why = {"is a damaged " + en + ": its header does not say its size",
+                "est une " + fr + " abîmée : son en-tête ne dit pas sa taille"};
+        return false;
+    case HeaderStatus::TooLarge:
+        *why = {"is a " + en + " of " + claimed + " pixels, more than the " + millions + " million pixels a picture may have",
+                "est une " + fr + " de " + claimed + " pixels, plus que les " + millions +
+                    " millions de pixels permis pour une image"};
+        return false;
+    }
+    // A decoder that refuses a file whose header is sound finds it damaged further on.
+    if (decoded == DecodeStatus::NotAPicture && named) decoded = DecodeStatus::Damaged;
+    switch (decoded) {
     case DecodeStatus::Ok: break;
     case DecodeStatus::NotAPicture:
-        *why = {"is not a picture this system can read (JPEG, GIF, PNG, BMP, TIFF ...), judged by its content",
-                "n'est pas une image que ce système sait lire (JPEG, GIF, PNG, BMP, TIFF ...), à en juger par son "
+        *why = {"is not a picture this system can read (JPEG, GIF, PNG, BMP or TIFF), judged by its content",
+                "n'est pas une image que ce système sait lire (JPEG, GIF, PNG, BMP ou TIFF), à en juger par son "
                 "contenu"};
         return false;
     case DecodeStatus::Damaged:
@@ -142,6 +155,14 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
         *why = {"is a " + en + " of more than " + millions + " million pixels, too large to prepare",
                 "est une " + fr + " de plus de " + millions + " millions de pixels, trop grande pour être préparée"};
         return false;
+    }
+    // Kept pictures were decoded too: what the player gets is a picture it can show.
+    if (readable && box <= 0) {  // the originals as they are
+        out->format = out->originalFormat;
+        out->originalSize = out->size = {pixels.width, pixels.height};
+        out->bytes.assign(bytes, bytes + size);
+        out->preparedBytes = size;
+        return true;
     }
     out->originalSize = {pixels.width, pixels.height};
     PictureSize target = box > 0 ? preparedPictureSize(pixels.width, pixels.height, box) : out->originalSize;
@@ -193,7 +214,7 @@ std::string describePreparedPicture(const PreparedPicture& p) {
         std::string text = s.width > 0 ? std::to_string(s.width) + "x" + std::to_string(s.height) + " " : "";
         return text + format + ", " + describeByteCount(bytes);
     };
-    const std::string after = sized(p.size, formatName(p.format, nullptr, 0), p.preparedBytes);
+    const std::string after = sized(p.size, formatName(p.format), p.preparedBytes);
     if (p.action == PictureAction::Kept) return "kept: " + after;
     return sized(p.originalSize, p.originalFormatName.c_str(), p.originalBytes) + " -> " + after;
 }

@@ -16,6 +16,8 @@
 #include "file_io.h"
 #include "images/image_loader_win.h"
 #include "images/png_bitmap_win.h"
+#include "picture_decoding.h"
+#include "picture_header.h"
 #include "picture_preparation.h"
 #include "quiz_check.h"
 #include "quiz_kinds.h"
@@ -396,6 +398,10 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readWholeFile(name, kMaxPictureFileSize, &bytes, &why)) return nullptr;
+    // The player's loader allocates for whatever the header claims: no
+    // decoder sees a picture whose header is damaged or claims too much.
+    PictureHeader header;
+    if (readPictureHeader(bytes.data(), bytes.size(), kMaxPicturePixels, &header) != HeaderStatus::Ok) return nullptr;
     if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) return playerBitmap(bytes, box);
     // A picture the player cannot read (BMP, TIFF ...) is converted by the
     // build: what shows is what the build makes of it.

@@ -122,7 +122,7 @@ TEST(PreparePicture, ScalesWhatIsLargerKeepsWhatIsNotAndChoosesTheFormatByConten
         {"transparency", Look::Transparent, 'p', 600, 600, 260, PictureAction::Scaled, PictureFormat::Png, 260, 260},
         {"small photo", Look::Photo, 'j', 200, 150, 260, PictureAction::Kept, PictureFormat::Jpeg, 200, 150},
         {"the box's size", Look::TwoColours, 'p', 260, 195, 260, PictureAction::Kept, PictureFormat::Png, 260, 195},
-        {"large photo, originals kept", Look::Photo, 'j', 1040, 780, 0, PictureAction::Kept, PictureFormat::Jpeg, 0, 0},
+        {"large photo, originals kept", Look::Photo, 'j', 1040, 780, 0, PictureAction::Kept, PictureFormat::Jpeg, 1040, 780},
         {"small BMP", Look::Photo, 'b', 120, 90, 260, PictureAction::Converted, PictureFormat::Jpeg, 120, 90},
         {"large BMP drawing", Look::TwoColours, 'b', 520, 520, 260, PictureAction::Scaled, PictureFormat::Png, 260, 260},
     };
@@ -141,7 +141,6 @@ TEST(PreparePicture, ScalesWhatIsLargerKeepsWhatIsNotAndChoosesTheFormatByConten
         }
         EXPECT_TRUE(p.size.width == c.wantW && p.size.height == c.wantH)
             << c.what << ": have " << p.size.width << "x" << p.size.height;
-        if (c.wantW == 0) continue;  // kept without decoding
         PicturePixels back;
         ASSERT_EQ(decodePicturePixels(p.bytes.data(), p.bytes.size(), &back), DecodeStatus::Ok) << c.what;
         EXPECT_TRUE(back.width == c.wantW && back.height == c.wantH) << c.what;
@@ -177,7 +176,11 @@ TEST(PreparePicture, RefusesWhatItCannotRead) {
     std::vector<uint8_t> cut = fileOf(pixelsOf(Look::Photo, 300, 300), 'p');
     cut.resize(cut.size() / 3);
     const Case cases[] = {
-        {"no picture", {'B', 'M', 1, 2, 3, 0, 0, 9}, "is not a picture this system can read"},
+        {"no picture", {'R', 'I', 'F', 'F', 1, 2, 3, 0, 0, 9}, "is not a picture this system can read"},
+        {"BMP header cut short", {'B', 'M', 1, 2, 3, 0, 0, 9}, "is a damaged BMP picture: its header"},
+        {"JPEG claiming 60000 x 60000",
+         {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xEA, 0x60, 0xEA, 0x60, 1, 1, 0x11, 0, 0xFF, 0xD9},
+         "is a JPEG picture of 60000 x 60000 pixels, more than the 50 million"},
         {"cut short", cut, "is a damaged PNG picture"},
         {"empty", {}, "is not a picture"},
     };

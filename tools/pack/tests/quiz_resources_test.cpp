@@ -329,7 +329,7 @@ TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
         {"a folder", "titre: t\ntype: image\n\nimage: .\nréponse: r\n", 4, "image", ""},
         {"text as a picture", "titre: t\ntype: image\n\nimage: words.png\nréponse: r\n", 4, "image", "\"words.png\" is a text file, not a picture"},
         {"a WAV as a picture", "titre: t\ntype: image\n\nimage: good.wav\nréponse: r\n", 4, "image", "\"good.wav\" is a WAV sound, not a picture"},
-        {"no picture at all", "titre: t\ntype: image\n\nimage: bitmap.bmp\nréponse: r\n", 4, "image", "\"bitmap.bmp\" is not a picture this system can read"},
+        {"no picture at all", "titre: t\ntype: image\n\nimage: bitmap.bmp\nréponse: r\n", 4, "image", "\"bitmap.bmp\" is a damaged BMP picture: its header does not say its size"},
         {"media that is none", "titre: t\ntype: audio\n\nson: words.wav\nréponse: r\n", 4, "son", "\"words.wav\" is not an MP3, WAV, AVI, WMV or MPEG file (judged"},
         {"picture as media", "titre: t\ntype: audio\n\nson: good.png\nréponse: r\n", 4, "son", "\"good.png\" is a picture, not an MP3"},
     };
