@@ -696,6 +696,45 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     EXPECT_EQ(GetFileAttributesW(nextSavePath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A file the reader could not take as text (UTF-16, a picture under a quiz's
+// name) is shown with the reason and never written over, nor saved elsewhere.
+TEST_F(Studio, ASourceNotReadAsTextIsShownReadOnlyAndStaysByteForByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"utf16.quiz", std::string("\xFF\xFEt\0i\0t\0r\0e\0:\0 \0A\0\r\0\n\0", 22), "UTF-16"},
+        {"image.quiz", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\ntitre: X\nquestion: q\n", 39), "octets nuls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = work_ + "\\" + c.name;
+        writeBytes(source, c.bytes);
+        open(source);
+        EXPECT_NE(text(kIdStatus).find("lecture seule"), std::string::npos) << text(kIdStatus);
+        EXPECT_NE(text(kIdStatus).find(c.reason), std::string::npos) << text(kIdStatus);
+        EXPECT_TRUE(GetWindowLongW(item(kIdTitle), GWL_STYLE) & ES_READONLY);
+        type(kIdTitle, "Test");
+        EXPECT_FALSE(studioModified(window_));
+        EXPECT_EQ(text(kIdTitle), "") << "the field shows what the document does not hold";
+        command(kCmdAddQuestion);
+        {
+            BoxAnswerer boxes(IDOK);
+            command(kCmdSave);
+            nextSavePath = widen(work_ + "\\copie.quiz");
+            command(kCmdSaveAs);
+            ASSERT_TRUE(waitUntil([&] { return boxes.texts().size() >= 2; })) << boxes.all();
+            EXPECT_NE(boxes.texts()[0].find(c.reason), std::string::npos) << boxes.all();
+        }
+        EXPECT_EQ(readBytes(source), c.bytes);
+        EXPECT_EQ(readBytes(work_ + "\\copie.quiz"), "<missing>");
+        DestroyWindow(window_);
+        window_ = nullptr;
+        pumpMessages();
+    }
+}
+
 TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     const std::string source = work_ + "\\images.quiz";
     writeBytes(source, "titre: Images\ntype: image\n\nimage: absente.png\nr\xC3\xA9ponse: Rien\n");
@@ -735,6 +774,87 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
         WaitForSingleObject(process, kPatience);
         CloseHandle(process);
     }
+}
+
+// The saved source is the same file to the system as before (attributes
+// kept), a program holding it for a moment is waited for, and a save cut short
+// with the source taken away is found again at the next opening.
+TEST_F(Studio, SavingKeepsTheFilesAttributesOutwaitsAProgramHoldingItAndRecoversACutSave) {
+    const std::string source = work_ + "\\garde.quiz";
+    writeBytes(source, "titre: Garde\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    open(source);
+    type(kIdTitle, "Garde 2");
+    {
+        // Held without sharing, as an antivirus scan holds a file, for a quarter of a second.
+        HANDLE held = CreateFileW(widen(source).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::thread release([held] {
+            Sleep(250);
+            CloseHandle(held);
+        });
+        BoxAnswerer boxes(IDOK);
+        command(kCmdSave);
+        release.join();
+        EXPECT_EQ(boxes.all(), "");
+    }
+    EXPECT_FALSE(studioModified(window_));
+    EXPECT_EQ(readBytes(source), "titre: Garde 2\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    EXPECT_TRUE(GetFileAttributesW(widen(source).c_str()) & FILE_ATTRIBUTE_HIDDEN) << "the attributes were lost";
+    EXPECT_EQ(readBytes(source + ".enregistrement"), "<missing>");
+
+    // Cut short: the source gone, the new text whole under the save's own name.
+    DestroyWindow(window_);
+    window_ = nullptr;
+    pumpMessages();
+    const std::string cut = "titre: Garde 3\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n";
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(widen(source).c_str());
+    writeBytes(source + ".enregistrement", cut);
+    open(source);
+    EXPECT_EQ(text(kIdTitle), "Garde 3");
+    EXPECT_EQ(readBytes(source), cut);
+    EXPECT_EQ(readBytes(source + ".enregistrement"), "<missing>");
+}
+
+// Logoff or restart with edits not saved: the end is held, the edits go to a
+// recovery copy beside the source (never over it), and the next opening offers
+// them back; a session ending during a build leaves no half-made file.
+TEST_F(Studio, TheSessionsEndIsHeldForUnsavedEditsAndTheirCopyIsOfferedAtTheNextOpening) {
+    const std::string source = work_ + "\\fin.quiz", copy = source + ".recuperation";
+    const std::string original = "titre: Fin\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n";
+    writeBytes(source, original);
+    open(source);
+    EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE) << "nothing to lose";
+    type(kIdTitle, "Fin du jour");
+    EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
+    SendMessageW(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(readBytes(source), original);
+    EXPECT_EQ(readBytes(copy), "titre: Fin du jour\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    DestroyWindow(window_);
+    window_ = nullptr;
+    pumpMessages();
+    {
+        BoxAnswerer boxes(IDYES);
+        open(source);
+        EXPECT_NE(boxes.all().find("copie"), std::string::npos) << boxes.all();
+    }
+    EXPECT_EQ(text(kIdTitle), "Fin du jour");
+    EXPECT_TRUE(studioModified(window_));
+    command(kCmdSave);
+    EXPECT_EQ(readBytes(source), "titre: Fin du jour\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
+    EXPECT_EQ(readBytes(copy), "<missing>") << "the copy outlives the save";
+
+    // A build running when the session ends.
+    const std::string exe = work_ + "\\fin.exe";
+    nextSavePath = widen(exe);
+    command(kCmdBuild);
+    ASSERT_TRUE(studioBusy(window_));
+    EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, 0), FALSE);
+    SendMessageW(window_, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(GetFileAttributesW(widen(exe + ".part").c_str()), INVALID_FILE_ATTRIBUTES);
+    BoxAnswerer boxes(IDOK);
+    pumpMessages();
 }
 
 TEST_F(Studio, APictureClaimingMillionsOfPixelsIsRefusedBeforeAnyDecoderSeesIt) {
@@ -848,7 +968,11 @@ TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     open(work_ + "\\drapeaux\\drapeaux.quiz");
     CreateDirectoryW(widen(work_ + "\\ailleurs").c_str(), nullptr);
     nextSavePath = widen(work_ + "\\ailleurs\\copie.quiz");
-    command(kCmdSaveAs);
+    {
+        BoxAnswerer boxes(IDNO);  // not copied: named by their full paths
+        command(kCmdSaveAs);
+        EXPECT_NE(boxes.all().find(" fichiers du quiz ne sont pas dans le dossier"), std::string::npos) << boxes.all();
+    }
     EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
     EXPECT_NE(readBytes(work_ + "\\ailleurs\\copie.quiz").find("image: " + work_ + "\\drapeaux\\images\\france.jpg"),
@@ -859,6 +983,34 @@ TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     nextSavePath = widen(work_ + "\\drapeaux\\retour.quiz");
     command(kCmdSaveAs);
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
+
+    // From the samples' own folder to one below it and to another: names
+    // stay relative where the files lie below the new folder, and are copied
+    // beside it otherwise (the answer by default).
+    DestroyWindow(window_);
+    window_ = nullptr;
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    const std::string first = text(kIdPicture);
+    nextSavePath = widen(work_ + "\\drapeaux\\images\\dedans.quiz");
+    {
+        BoxAnswerer boxes(IDNO);
+        command(kCmdSaveAs);
+        EXPECT_EQ(boxes.all(), "") << "files below the new folder need no copy";
+    }
+    EXPECT_EQ(text(kIdPicture), first.substr(first.find('/') + 1));
+    const std::string usb = work_ + "\\cle";
+    CreateDirectoryW(widen(usb).c_str(), nullptr);
+    nextSavePath = widen(usb + "\\drapeaux.quiz");
+    {
+        BoxAnswerer boxes(IDYES);
+        command(kCmdSaveAs);
+        EXPECT_NE(boxes.all().find("Les copier"), std::string::npos) << boxes.all();
+    }
+    EXPECT_EQ(text(kIdPicture), "images/" + first.substr(first.find('/') + 1));
+    EXPECT_EQ(readBytes(usb + "\\" + "images\\" + first.substr(first.find('/') + 1)),
+              readBytes(work_ + "\\drapeaux\\" + first));
+    EXPECT_NE(readBytes(usb + "\\drapeaux.quiz").find("image: images/"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
 }
 
 // A bitmap's size and 32-bit pixels.
@@ -1063,14 +1215,19 @@ TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {
 
 TEST_F(Studio, ANewDpiScalesTheLayoutAndTheFont) {
     open("");
+    command(kCmdNewImage);
     SetWindowPos(window_, nullptr, 0, 0, 820, 600, SWP_NOZORDER);  // room on the test's screen to grow by half
     pumpMessages();
     RECT before;
     GetWindowRect(item(kIdTitle), &before);
-    RECT suggested;
+    LOGFONTW fontBefore = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(item(kIdTitle), WM_GETFONT, 0, 0)), sizeof fontBefore, &fontBefore);
+    RECT suggested, work;
     GetWindowRect(window_, &suggested);
-    suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
-    suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Half as large again, as far as the screen allows: the system suggests a rectangle on a monitor.
+    suggested.right = suggested.left + std::min<LONG>((suggested.right - suggested.left) * 3 / 2, work.right - suggested.left);
+    suggested.bottom = suggested.top + std::min<LONG>((suggested.bottom - suggested.top) * 3 / 2, work.bottom - suggested.top);
     SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     pumpMessages();
     RECT after, window;
@@ -1081,7 +1238,15 @@ TEST_F(Studio, ANewDpiScalesTheLayoutAndTheFont) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(item(kIdTitle), WM_GETFONT, 0, 0));
     LOGFONTW lf = {};
     GetObjectW(font, sizeof lf, &lf);
-    EXPECT_EQ(lf.lfHeight, -MulDiv(9, 144, 72));
+    EXPECT_NEAR(lf.lfHeight, MulDiv(fontBefore.lfHeight, 144, 96), 1) << "the message font, at the new DPI";
+    // The thumbnails and the preview's box grow with it.
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(SendMessageW(item(kIdQuestionList), LVM_GETIMAGELIST, LVSIL_SMALL, 0)),
+                          &cx, &cy);
+    EXPECT_EQ(cx, 60);
+    RECT preview;
+    GetWindowRect(item(kIdPreview), &preview);
+    EXPECT_EQ(preview.right - preview.left, MulDiv(260, 144, 96) + 4);
 }
 
 // A key pressed in `focus`, through what the Studio's message loop does with it.
@@ -1306,6 +1471,97 @@ TEST_F(Studio, TheLayoutFollowsTheWindowSize) {
         EXPECT_LT(place(kIdMoveDown).bottom, place(kIdProblems).top);
         EXPECT_EQ(place(kIdProblems).right, client.right - (place(kIdProblems).left - client.left));
     }
+}
+
+// The screen's pixels inside `window` (its window rectangle), as shown.
+std::vector<COLORREF> shownPixels(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<COLORREF> out;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+// The first size fits the screen's work area (the test screen is 1024 x 768),
+// the smallest size fits it too, and after maximising, restoring and resizing
+// every button shows its caption without the mouse passing over it.
+TEST_F(Studio, TheWindowFitsTheScreenAndItsButtonsArePaintedAfterEveryResize) {
+    open("");
+    RECT work, window;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(window_, &window);
+    EXPECT_GE(window.left, work.left);
+    EXPECT_GE(window.top, work.top);
+    EXPECT_LE(window.right, work.right) << "wider than the screen";
+    EXPECT_LE(window.bottom, work.bottom) << "taller than the screen";
+    MINMAXINFO limits = {};
+    SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_LE(limits.ptMinTrackSize.x, 1024);
+    EXPECT_LE(limits.ptMinTrackSize.y, 768);
+
+    SetForegroundWindow(window_);
+    for (int how : {SW_MAXIMIZE, SW_RESTORE, -1}) {
+        SCOPED_TRACE(how);
+        if (how < 0) {
+            SetWindowPos(window_, nullptr, 0, 0, 900, 680, SWP_NOZORDER);
+        } else {
+            ShowWindow(window_, how);
+        }
+        waitUntil([] { return false; }, 300);  // painted as the system paints it, mouse away
+        for (int id : {kIdTry, kIdBuild, kIdColour, kIdAddQuestion, kIdDeleteQuestion}) {
+            std::vector<COLORREF> pixels = shownPixels(item(id));
+            const COLORREF face = GetSysColor(COLOR_BTNFACE), ink = GetSysColor(COLOR_BTNTEXT);
+            const long faces = std::count(pixels.begin(), pixels.end(), face);
+            long inked = 0;
+            for (COLORREF p : pixels) inked += p == ink || (GetRValue(p) < 96 && GetGValue(p) < 96 && GetBValue(p) < 96);
+            EXPECT_GT(faces, static_cast<long>(pixels.size() / 3)) << "button " << id << " is not painted";
+            EXPECT_GT(inked, 10) << "button " << id << " shows no caption";
+        }
+    }
+}
+
+// A change of the system's colours (high contrast) reaches the common
+// controls, and the thumbnails are made again on the window colour.
+TEST_F(Studio, ASystemColourChangeReachesTheControlsAndRemakesTheThumbnails) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    ASSERT_TRUE(waitUntil([&] { return !thumbnailPixels(0).empty(); }));
+    static int told[2];
+    told[0] = told[1] = 0;
+    struct Counter {
+        static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+            if (m == WM_SYSCOLORCHANGE) ++told[id];
+            return DefSubclassProc(w, m, wp, lp);
+        }
+    };
+    SetWindowSubclass(item(kIdQuestionList), Counter::proc, 0, 0);
+    SetWindowSubclass(item(kIdProblems), Counter::proc, 1, 0);
+    HIMAGELIST before = reinterpret_cast<HIMAGELIST>(SendMessageW(item(kIdQuestionList), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    SendMessageW(window_, WM_SYSCOLORCHANGE, 0, 0);
+    pumpMessages();
+    EXPECT_EQ(told[0], 1);
+    EXPECT_EQ(told[1], 1);
+    HIMAGELIST after = reinterpret_cast<HIMAGELIST>(SendMessageW(item(kIdQuestionList), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    EXPECT_NE(after, before) << "the thumbnails were not made again";
+    ASSERT_TRUE(waitUntil([&] { return !thumbnailPixels(0).empty(); })) << "the thumbnails did not come back";
+    // The flags are wider than tall: the square's top row is the window colour.
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t corner = thumbnailPixels(0)[0] & 0xFFFFFF;
+    EXPECT_EQ(corner, static_cast<uint32_t>(GetBValue(window) | GetGValue(window) << 8 | GetRValue(window) << 16));
+    RemoveWindowSubclass(item(kIdQuestionList), Counter::proc, 0);
+    RemoveWindowSubclass(item(kIdProblems), Counter::proc, 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vexal-pack.exe end to end: the sample quizzes build into sound executables, start and show their quiz; extract then
 // build reproduces them; bad sources give their message and no file; folders named beyond the ANSI code page work;
-// started without a console it builds a dropped source and answers in a message box.
+// started without a console it builds a dropped source and answers in a message box; a table imports into a source.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -571,6 +571,48 @@ TEST_F(VexalPack, DocumentationExamplesBuildAndPlay) {
 
 // Text errors and file problems come out of one check, and a misspelt field
 // gives its nearest name and nothing that follows from it.
+TEST(VexalPackImport, ATableBecomesASourceRowByRow) {
+    std::string dir = scratchDir() + "import\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "table\\").c_str(), nullptr);
+    writeFile(dir + "table\\vache.jpg", readFile(examplePath("drapeaux/images/france.jpg")));
+    writeFile(dir + "table\\animaux.csv", "\xEF\xBB\xBFimage;r\xC3\xA9ponse\r\nvache.jpg;la vache\r\nabsent.jpg;rien\r\n");
+    const std::string quiz = dir + "animaux.quiz";
+    DeleteFileA(quiz.c_str());
+    PackRun run = runPack("import " + inQuotes(dir + "table\\animaux.csv") + " --kind images -o " + inQuotes(quiz));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_NE(run.out.find("1 question, picture quiz"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("animaux.csv: row 3: image: no file \"absent.jpg\""), std::string::npos) << run.err;
+    const std::string source = readFile(quiz);
+    EXPECT_NE(source.find("type: image\r\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("image: table\\vache.jpg\r\nr\xC3\xA9ponse: la vache\r\n"), std::string::npos) << source;
+    PackRun check = runPack("check " + inQuotes(quiz));
+    EXPECT_EQ(check.exitCode, 0u) << check.err;
+
+    // What would be lost or cannot be read is refused, nothing written.
+    writeFile(dir + "table\\binary.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    writeFile(dir + "table\\empty.csv", "question;r\xC3\xA9ponse\r\n;\r\n");
+    struct Case {
+        std::string args;
+        DWORD exit;
+        const char* said;
+    } cases[] = {
+        {"import " + inQuotes(dir + "table\\animaux.csv") + " -o " + inQuotes(quiz), 1, "exists; nothing was written"},
+        {"import " + inQuotes(dir + "table\\binary.csv") + " -o " + inQuotes(dir + "b.quiz"), 1, "is not a table"},
+        {"import " + inQuotes(dir + "table\\empty.csv") + " -o " + inQuotes(dir + "e.quiz"), 1, "nothing was written"},
+        {"import " + inQuotes(dir + "table\\animaux.csv") + " --kind tableau -o " + inQuotes(dir + "k.quiz"), 2,
+         "unknown kind \"tableau\""},
+        {"import " + inQuotes(dir + "absent.csv"), 1, "absent.csv"},
+    };
+    for (const Case& c : cases) {
+        PackRun r = runPack(c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_EQ(readFile(quiz), source);
+    for (const char* made : {"b.quiz", "e.quiz", "k.quiz", "absent.quiz"}) EXPECT_FALSE(exists(dir + made)) << made;
+}
+
 TEST(VexalPackErrors, OneCheckShowsEveryProblem) {
     std::string dir = scratchDir() + "every\\";
     CreateDirectoryA(dir.c_str(), nullptr);

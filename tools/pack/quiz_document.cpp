@@ -22,8 +22,9 @@ bool isBlankLine(const DocLine& line) { return trimmed(line.text).empty(); }
 
 bool isHeaderField(DocField f) { return f <= DocField::Label2; }
 
-// The French name given to a field the Studio adds.
-const char* frenchName(DocField f) {
+}  // namespace
+
+const char* docFieldName(DocField f) {
     switch (f) {
     case DocField::Title: return "titre";
     case DocField::Author: return "auteur";
@@ -44,6 +45,8 @@ const char* frenchName(DocField f) {
     }
     return "";
 }
+
+namespace {
 
 // An empty value of these fields means "not given": their line goes.
 bool dropsWhenEmpty(DocField f) {
@@ -131,7 +134,7 @@ std::string rewrittenLine(const std::string& old, const std::string& value) {
 }
 
 std::string newFieldLine(DocField f, const std::string& value) {
-    return std::string(frenchName(f)) + ":" + (value.empty() ? "" : " " + value);
+    return std::string(docFieldName(f)) + ":" + (value.empty() ? "" : " " + value);
 }
 
 // Where a missing header field goes: after the header's last field, else after
@@ -185,6 +188,7 @@ void refreshQuizDocument(QuizDocument* doc) {
 void loadQuizDocument(const std::string& fileName, const std::string& bytes, QuizDocument* doc) {
     *doc = QuizDocument();
     doc->fileName = fileName;
+    doc->readAsText = readableAsSourceText(bytes);
     size_t at = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         doc->bom = bytes.substr(0, 3);
@@ -250,6 +254,7 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field) {
 }
 
 bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8) {
+    if (!doc->readAsText) return false;
     if (question < 0 || question > questionCount(*doc)) return false;
     if (isHeaderField(field) != (question == 0)) return false;
     if (utf8.find_first_of("\r\n") != std::string::npos) return false;
@@ -308,6 +313,7 @@ int questionAtLine(const QuizDocument& doc, int line) {
 }
 
 bool addQuestion(QuizDocument* doc, int* added) {
+    if (!doc->readAsText) return false;
     if (questionCount(*doc) >= kMaxQuestions) return false;
     const QuizSource& s = doc->source;
     std::vector<std::string> texts;
@@ -330,6 +336,7 @@ bool addQuestion(QuizDocument* doc, int* added) {
 }
 
 bool duplicateQuestion(QuizDocument* doc, int n) {
+    if (!doc->readAsText) return false;
     if (n < 1 || n > questionCount(*doc) || questionCount(*doc) >= kMaxQuestions) return false;
     const QuestionSpan span = doc->spans[static_cast<size_t>(n - 1)];
     std::vector<DocLine> copy = linesOf(*doc, span);
@@ -345,6 +352,7 @@ bool duplicateQuestion(QuizDocument* doc, int n) {
 }
 
 bool deleteQuestion(QuizDocument* doc, int n) {
+    if (!doc->readAsText) return false;
     if (n < 1 || n > questionCount(*doc)) return false;
     const QuestionSpan span = doc->spans[static_cast<size_t>(n - 1)];
     const bool wasLast = n == questionCount(*doc);
@@ -360,6 +368,7 @@ bool deleteQuestion(QuizDocument* doc, int n) {
 }
 
 bool moveQuestion(QuizDocument* doc, int n, int delta) {
+    if (!doc->readAsText) return false;
     if ((delta != -1 && delta != 1) || n < 1 || n > questionCount(*doc)) return false;
     const int other = n + delta;
     if (other < 1 || other > questionCount(*doc)) return false;
@@ -384,3 +393,91 @@ bool moveQuestion(QuizDocument* doc, int n, int delta) {
     refreshQuizDocument(doc);
     return true;
 }
+
+namespace {
+
+DocState stateOf(const QuizDocument& doc, unsigned id, const std::string& label) {
+    return {doc.bom, doc.lines, doc.newLine, id, label};
+}
+
+bool sameText(const DocState& state, const QuizDocument& doc) {
+    if (state.bom != doc.bom || state.lines.size() != doc.lines.size()) return false;
+    for (size_t i = 0; i < state.lines.size(); ++i) {
+        if (state.lines[i].text != doc.lines[i].text || state.lines[i].ending != doc.lines[i].ending) return false;
+    }
+    return true;
+}
+
+// The index of the last step of `steps` that changes `doc`, or -1.
+long lastChangingStep(const std::vector<DocState>& steps, const QuizDocument& doc) {
+    for (long i = static_cast<long>(steps.size()) - 1; i >= 0; --i) {
+        if (!sameText(steps[static_cast<size_t>(i)], doc)) return i;
+    }
+    return -1;
+}
+
+// Moves the document to the last changing state of `from`, keeping where it
+// was in `to` under the same label.
+bool stepTo(std::vector<DocState>* from, std::vector<DocState>* to, unsigned* current, QuizDocument* doc) {
+    const long at = lastChangingStep(*from, *doc);
+    if (at < 0) {
+        from->clear();
+        return false;
+    }
+    DocState target = std::move((*from)[static_cast<size_t>(at)]);
+    from->resize(static_cast<size_t>(at));
+    to->push_back(stateOf(*doc, *current, target.label));
+    doc->bom = std::move(target.bom);
+    doc->lines = std::move(target.lines);
+    doc->newLine = std::move(target.newLine);
+    *current = target.id;
+    refreshQuizDocument(doc);
+    return true;
+}
+
+}  // namespace
+
+void recordEdit(EditHistory* history, const QuizDocument& doc, const std::string& label, int group) {
+    history->redo.clear();
+    const bool joins = group != 0 && group == history->group && !history->undo.empty();
+    if (!joins) {
+        history->undo.push_back(stateOf(doc, history->current, label));
+        if (history->undo.size() > kMaxUndoSteps) history->undo.erase(history->undo.begin());
+    }
+    history->group = group;
+    history->current = history->next++;
+}
+
+void breakEditGroup(EditHistory* history) { history->group = 0; }
+
+bool undoEdit(EditHistory* history, QuizDocument* doc) {
+    history->group = 0;
+    return stepTo(&history->undo, &history->redo, &history->current, doc);
+}
+
+bool redoEdit(EditHistory* history, QuizDocument* doc) {
+    history->group = 0;
+    return stepTo(&history->redo, &history->undo, &history->current, doc);
+}
+
+bool canUndo(const EditHistory& history, const QuizDocument& doc) { return lastChangingStep(history.undo, doc) >= 0; }
+bool canRedo(const EditHistory& history, const QuizDocument& doc) { return lastChangingStep(history.redo, doc) >= 0; }
+
+std::string undoLabel(const EditHistory& history, const QuizDocument& doc) {
+    const long at = lastChangingStep(history.undo, doc);
+    return at < 0 ? std::string() : history.undo[static_cast<size_t>(at)].label;
+}
+
+std::string redoLabel(const EditHistory& history, const QuizDocument& doc) {
+    const long at = lastChangingStep(history.redo, doc);
+    return at < 0 ? std::string() : history.redo[static_cast<size_t>(at)].label;
+}
+
+void markSaved(EditHistory* history) {
+    history->saved = history->current;
+    history->group = 0;
+}
+
+void resetHistory(EditHistory* history) { *history = EditHistory(); }
+
+bool modifiedSinceSaved(const EditHistory& history) { return history.current != history.saved; }

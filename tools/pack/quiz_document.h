@@ -38,6 +38,9 @@ struct QuizDocument {
     std::string bom;       // a leading UTF-8 byte order mark, kept as it was
     std::vector<DocLine> lines;
     std::string newLine = "\r\n";  // given to added lines: the file's own line end
+    // The bytes were read as text. When false (UTF-16, not text) the document
+    // is only shown: an edit or a save would write lines into bytes that are not lines.
+    bool readAsText = true;
     // Derived from the lines by refreshQuizDocument:
     QuizSource source;
     std::vector<SourceMessage> errors, warnings;
@@ -56,6 +59,8 @@ std::string quizDocumentText(const QuizDocument& doc);
 void refreshQuizDocument(QuizDocument* doc);
 
 int questionCount(const QuizDocument& doc);
+// The French name the document writes for a field it adds ("réponse" for both answers).
+const char* docFieldName(DocField field);
 // The line (from 1) giving `field` of question `question` (from 1; 0 for the
 // header fields), or 0 when the source does not give it.
 int fieldLine(const QuizDocument& doc, int question, DocField field);
@@ -66,8 +71,8 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field);
 // field name as written, or adds a line with the French name. An empty value
 // drops the line of an optional field (author, labels, code, files, second
 // answer, background); other fields keep their line with an empty value.
-// False when `question` does not exist, the value holds a line break, or a
-// header field is asked of a question.
+// False when `question` does not exist, the value holds a line break, a
+// header field is asked of a question, or the document was not read as text.
 bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8);
 
 // The question and field that line `line` gives, for pointing at a problem.
@@ -78,7 +83,8 @@ bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* fie
 int questionAtLine(const QuizDocument& doc, int line);
 
 // Question editing. Each returns false (document unchanged) when the numbers
-// are out of range or the quiz already holds kMaxQuestions questions.
+// are out of range, the quiz already holds kMaxQuestions questions, or the
+// document was not read as text.
 // addQuestion appends an empty question of the quiz's kind, with a second
 // answer and an explanation where the quiz needs them; its number in `added`.
 bool addQuestion(QuizDocument* doc, int* added);
@@ -87,3 +93,47 @@ bool duplicateQuestion(QuizDocument* doc, int n);
 bool deleteQuestion(QuizDocument* doc, int n);
 // Exchanges question `n` with its neighbour `n + delta` (delta -1 or +1).
 bool moveQuestion(QuizDocument* doc, int n, int delta);
+
+// Undo and redo over the whole document. A step keeps the lines as they were
+// before it (a copy: a quiz of 96 questions is some hundred short lines), so
+// undoing gives back every byte, comments and blank lines included.
+struct DocState {
+    std::string bom;
+    std::vector<DocLine> lines;
+    std::string newLine;
+    unsigned id = 0;    // which state of the document this is, for "modified since saved"
+    std::string label;  // what the step undoes or redoes ("suppression de la question 4")
+};
+
+// At most this many steps are kept; the oldest go first.
+constexpr size_t kMaxUndoSteps = 200;
+
+struct EditHistory {
+    std::vector<DocState> undo, redo;
+    unsigned current = 0;  // id of the document's state now
+    unsigned saved = 0;    // id of the state last saved or opened
+    unsigned next = 1;
+    int group = 0;         // the step typing joins; 0: the next edit starts a step
+};
+
+// Call before changing `doc`: keeps its state as the step `label` undoes, and
+// forgets what could be redone. With `group` not 0 and equal to the last
+// step's, the change joins that step instead (typing in one field, until
+// breakEditGroup after a pause or another edit).
+void recordEdit(EditHistory* history, const QuizDocument& doc, const std::string& label, int group = 0);
+void breakEditGroup(EditHistory* history);
+// Steps whose state is the document's own (an edit recorded that changed
+// nothing) are passed over. False when there is nothing to undo or redo.
+bool undoEdit(EditHistory* history, QuizDocument* doc);
+bool redoEdit(EditHistory* history, QuizDocument* doc);
+bool canUndo(const EditHistory& history, const QuizDocument& doc);
+bool canRedo(const EditHistory& history, const QuizDocument& doc);
+// The label of the step undoEdit or redoEdit would take, "" when none.
+std::string undoLabel(const EditHistory& history, const QuizDocument& doc);
+std::string redoLabel(const EditHistory& history, const QuizDocument& doc);
+// The document as it stands was saved (or opened): it is no longer modified.
+void markSaved(EditHistory* history);
+// A fresh history for a document just opened or made.
+void resetHistory(EditHistory* history);
+// True when the document differs from the state last saved, by the steps taken.
+bool modifiedSinceSaved(const EditHistory& history);

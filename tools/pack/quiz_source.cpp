@@ -242,9 +242,13 @@ private:
     void reportNotUtf8();
 };
 
+bool startsAsUtf16(const std::string& text) {
+    return text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+}
+
 bool SourceParser::parse(const std::string& text) {
     size_t at = 0;
-    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
+    if (startsAsUtf16(text)) {
         error(0, "", "the file is saved as UTF-16; save it as UTF-8 (\"Save as\", encoding UTF-8)",
               "le fichier est enregistré en UTF-16 ; enregistrez-le en UTF-8 (« Enregistrer sous », codage UTF-8)");
         return false;
@@ -747,6 +751,10 @@ std::string formatSourceMessage(const SourceMessage& m) {
     return out + m.text;
 }
 
+bool readableAsSourceText(const std::string& text) {
+    return !startsAsUtf16(text) && text.find('\0') == std::string::npos;
+}
+
 bool parseQuizSource(const std::string& fileName, const std::string& text, QuizSource* source,
                      std::vector<SourceMessage>* errors, std::vector<SourceMessage>* warnings) {
     *source = QuizSource();
@@ -755,6 +763,14 @@ bool parseQuizSource(const std::string& fileName, const std::string& text, QuizS
     // A file that is no text has nothing more worth saying.
     if (parser.parse(text)) parser.checkWhole();
     return !parser.failed();
+}
+
+bool findKindWord(const std::string& word, QuizKind* kind) {
+    int count;
+    const KindRow* rows = kindRows(&count);
+    const KindRow* row = findValue(rows, count, trim(word));
+    if (row) *kind = row->kind;
+    return row != nullptr;
 }
 
 std::string kindWord(QuizKind kind) {

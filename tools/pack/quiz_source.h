@@ -70,7 +70,13 @@ struct QuizSource {
 // false, `source` holds what could be read and must not be built.
 bool parseQuizSource(const std::string& fileName, const std::string& text, QuizSource* source,
                      std::vector<SourceMessage>* errors, std::vector<SourceMessage>* warnings);
+// False when the reader refuses `text` as a whole, before any line (UTF-16, or
+// NUL bytes: a program, a picture): then nothing of it was read as text, and
+// writing lines back into it would corrupt it.
+bool readableAsSourceText(const std::string& text);
 
 // The fixed words the source uses, in French, for writing sources back out.
 std::string kindWord(QuizKind kind);
+// The kind `word` names, matched as a `type:` value is; false when it names none.
+bool findKindWord(const std::string& word, QuizKind* kind);
 const char* revealWord(RevealMode mode);

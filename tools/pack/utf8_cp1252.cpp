@@ -51,6 +51,8 @@ size_t decodeOne(const unsigned char* text, size_t size, size_t at, uint32_t* c)
     return length;
 }
 
+}  // namespace
+
 void appendUtf8(std::string* out, uint32_t c) {
     if (c < 0x80) {
         out->push_back(static_cast<char>(c));
@@ -69,7 +71,6 @@ void appendUtf8(std::string* out, uint32_t c) {
     }
 }
 
-}  // namespace
 
 bool utf8ToCp1252(const char* text, size_t size, std::string* out, Utf8Problem* problem) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);

@@ -35,6 +35,9 @@ std::vector<Utf8Problem> allCp1252Problems(const char* text, size_t size);
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+FFFD.
 std::string cp1252ToUtf8(const std::string& text);
 
+// Appends code point `c` (at most U+10FFFF, no surrogate) as UTF-8.
+void appendUtf8(std::string* out, uint32_t c);
+
 // True when `size` bytes are well-formed UTF-8; `badOffset` gets the first bad byte.
 bool isUtf8(const char* text, size_t size, size_t* badOffset);
 

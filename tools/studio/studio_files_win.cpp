@@ -6,6 +6,9 @@
 #include <commdlg.h>
 #include <shobjidl.h>
 
+#include <map>
+#include <set>
+
 #include "file_io.h"
 #include "quiz_extract.h"
 #include "quizdata/quiz_executable_win.h"
@@ -140,6 +143,12 @@ void showDocument(StudioState* s) {
 
 void setStatus(StudioState* s, const std::wstring& text) { SetDlgItemTextW(s->window, kIdStatus, text.c_str()); }
 
+// Why the reader took none of the source as text, in its own words.
+std::wstring notTextReason(const StudioState* s) {
+    const SourceMessage* first = s->doc.errors.empty() ? nullptr : &s->doc.errors.front();
+    return first ? widen(first->french.empty() ? first->text : first->french) : L"";
+}
+
 // A quiz executable: its source and files written into a new folder beside it,
 // then that source opened.
 bool openExecutable(StudioState* s, const std::wstring& exe) {
@@ -218,21 +227,42 @@ void newDocument(StudioState* s, QuizKind kind) {
 
 bool openPath(StudioState* s, const std::wstring& path) {
     if (isExecutableName(path)) return openExecutable(s, path);
+    // A save cut short between taking the old file away and putting the new
+    // one in leaves the new text, whole, under the save's own name.
+    const std::wstring interrupted = interruptedSaveOf(path);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(interrupted.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        MoveFileExW(interrupted.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
     std::vector<uint8_t> bytes;
     Wording why;
     if (!readWholeFile(narrow(path), kMaxSourceSize, &bytes, &why)) {
         studioMessage(s->window, L"Impossible d'ouvrir " + path + L" :\n" + widen(why.fr), MB_ICONWARNING);
         return false;
     }
-    loadQuizDocument(baseNameOf(narrow(path)), std::string(bytes.begin(), bytes.end()), &s->doc);
+    std::string text(bytes.begin(), bytes.end());
+    const bool recovered = offerRecoveryCopy(s, path, &text);
+    loadQuizDocument(baseNameOf(narrow(path)), text, &s->doc);
     s->path = path;
-    s->modified = false;
+    s->modified = recovered;
     showDocument(s);
     DWORD attributes = GetFileAttributesW(path.c_str());
-    setStatus(s, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
-                     ? path + L" (lecture seule)"
-                     : path);
+    if (!s->doc.readAsText) {
+        setStatus(s, path + L" (lecture seule : " + notTextReason(s) + L")");
+    } else {
+        setStatus(s, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
+                         ? path + L" (lecture seule)"
+                         : path);
+    }
     return true;
+}
+
+void recoverUnsavedQuiz(StudioState* s) {
+    std::string text;
+    if (!offerRecoveryCopy(s, L"", &text)) return;
+    loadQuizDocument(s->doc.fileName, text, &s->doc);
+    s->modified = true;
+    showDocument(s);
 }
 
 void openCommand(StudioState* s) {
@@ -240,6 +270,38 @@ void openCommand(StudioState* s) {
     std::wstring path;
     if (studioDialogs.chooseOpenPath(s->window, "quiz", &path)) openPath(s, path);
 }
+
+namespace {
+
+// Antivirus, indexers and sync clients hold new and saved files for a moment:
+// what they hold is retried, as the player retries its answers file.
+constexpr int kSaveAttempts = 10;
+constexpr DWORD kSaveRetryPause = 50;
+
+bool passingError(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+template <typename Attempt>
+bool withRetries(Attempt attempt) {
+    for (int made = 1;; ++made) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        if (made >= kSaveAttempts || !passingError(error)) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kSaveRetryPause);
+    }
+}
+
+std::wstring failedStep(const wchar_t* step, DWORD error) {
+    return std::wstring(step) + L" (erreur " + std::to_wstring(error) + L")";
+}
+
+}  // namespace
+
+std::wstring interruptedSaveOf(const std::wstring& path) { return path + L".enregistrement"; }
 
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why) {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -249,28 +311,74 @@ bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::w
         *why = L"le fichier est en lecture seule";
         return false;
     }
-    const std::wstring temporary = path + L".enregistrement";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *why = L"impossible d'\u00e9crire dans ce dossier (erreur " + std::to_wstring(GetLastError()) + L")";
+    // The whole text goes to a file beside the source first and is flushed:
+    // until it replaces the source, the source is untouched.
+    const std::wstring temporary = interruptedSaveOf(path);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!withRetries([&] {
+            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        })) {
+        *why = failedStep(L"impossible d'\u00e9crire dans ce dossier", GetLastError());
         return false;
     }
     DWORD written = 0;
     bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
               written == text.size() && FlushFileBuffers(file);
+    DWORD error = ok ? 0 : GetLastError();
     CloseHandle(file);
-    if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
-        *why = L"l'\u00e9criture a \u00e9chou\u00e9 (erreur " + std::to_wstring(GetLastError()) + L")";
         DeleteFileW(temporary.c_str());
+        *why = failedStep(L"l'\u00e9criture a \u00e9chou\u00e9", error);
+        return false;
     }
-    return ok;
+    // ReplaceFileW keeps what the old file carried beyond its bytes (its
+    // attributes, ACL, creation time, streams). When it reports that the old
+    // file is gone or aside and the new one still under its own name (1176,
+    // 1177), the rename finishes the job.
+    // The attributes are also given to the new file here: ReplaceFileW is
+    // documented to carry them over, not every implementation does (Wine's).
+    const DWORD carried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & carried)) {
+        SetFileAttributesW(temporary.c_str(), attributes & carried);
+    }
+    bool replaced = false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        replaced = withRetries([&] { return ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr) != 0; });
+        error = replaced ? 0 : GetLastError();
+    }
+    if (!replaced && (attributes == INVALID_FILE_ATTRIBUTES || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                      error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || error == ERROR_FILE_NOT_FOUND)) {
+        replaced = withRetries([&] {
+            return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        });
+        error = replaced ? 0 : GetLastError();
+    }
+    if (!replaced) {
+        // With the source gone the new text is the only copy: it stays, found again at the next opening.
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(temporary.c_str());
+        *why = failedStep(L"l'\u00e9criture a \u00e9chou\u00e9", error);
+    }
+    return replaced;
 }
+
+namespace {
+
+// A file the source names that would lie outside the new source's folder.
+struct OutsideFile {
+    int question;
+    DocField field;
+    std::wstring file;
+};
 
 // The document with its file names written for a source saved at `newPath`:
 // relative names still name the same files, and files inside the new folder
-// are named relative to it.
-QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath) {
+// are named relative to it. Files that were named relative to the old folder
+// (or, for a source never saved, named at all) and lie outside the new one go
+// to `outside`.
+QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath, std::vector<OutsideFile>* outside) {
     QuizDocument copy = s->doc;
     const std::wstring oldPath = s->path;
     for (int q = 1; q <= questionCount(copy); ++q) {
@@ -282,12 +390,53 @@ QuizDocument rebasedDocument(StudioState* s, const std::wstring& newPath) {
             std::string rebased = sourceRelativeName(s, file);
             s->path = oldPath;
             if (rebased != name) setFieldValue(&copy, q, f, rebased);
+            if (classifyPath(rebased) != PathKind::Relative && exists(file)) outside->push_back({q, f, file});
         }
     }
     return copy;
 }
 
+// Copies the outside files beside the source at `newPath` (pictures into
+// images\, sounds and films into sons\) and names them there in `doc`. A name
+// taken by another file gets a number; a file named twice is copied once.
+bool copyBesideSource(const std::wstring& newPath, const std::vector<OutsideFile>& outside, QuizDocument* doc,
+                      std::wstring* why) {
+    const std::wstring folder = widen(folderOf(narrow(newPath)));
+    std::map<std::wstring, std::string> copied;
+    for (const OutsideFile& o : outside) {
+        auto done = copied.find(o.file);
+        if (done == copied.end()) {
+            const std::wstring sub = o.field == DocField::Media ? L"sons" : L"images";
+            CreateDirectoryW((folder + L"\\" + sub).c_str(), nullptr);
+            const std::wstring name = o.file.substr(o.file.find_last_of(L"\\/") + 1);
+            std::wstring target = folder + L"\\" + sub + L"\\" + name, written = name;
+            for (int n = 2; !CopyFileW(o.file.c_str(), target.c_str(), TRUE); ++n) {
+                if (GetLastError() != ERROR_FILE_EXISTS || n > 99) {
+                    *why = L"impossible de copier " + o.file + L" dans " + folder + L"\\" + sub + L" (erreur " +
+                           std::to_wstring(GetLastError()) + L")";
+                    return false;
+                }
+                written = withoutExtension(name) + L" (" + std::to_wstring(n) + L")" + name.substr(withoutExtension(name).size());
+                target = folder + L"\\" + sub + L"\\" + written;
+            }
+            done = copied.emplace(o.file, narrow(sub + L"/" + written)).first;
+        }
+        setFieldValue(doc, o.question, o.field, done->second);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool saveDocument(StudioState* s, bool askName) {
+    // Its bytes are not lines of text: written back under any name they would not be the source shown.
+    if (!s->doc.readAsText) {
+        studioMessage(s->window,
+                      s->path + L" n'a pas \u00e9t\u00e9 lu comme du texte (" + notTextReason(s) +
+                          L") ; le Studio le montre sans le modifier ni l'enregistrer.",
+                      MB_ICONWARNING);
+        return false;
+    }
     std::wstring path = s->path;
     if (askName || path.empty()) {
         std::wstring suggested = path.empty() ? L"quiz.quiz" : path;
@@ -295,12 +444,32 @@ bool saveDocument(StudioState* s, bool askName) {
     }
     std::wstring why;
     const bool moved = s->path.empty() || !samePathSpelling(folderOf(narrow(s->path)), folderOf(narrow(path)));
-    QuizDocument saved = moved ? rebasedDocument(s, path) : s->doc;
+    std::vector<OutsideFile> outside;
+    QuizDocument saved = moved ? rebasedDocument(s, path, &outside) : s->doc;
+    std::set<std::wstring> files;
+    for (const OutsideFile& o : outside) files.insert(o.file);
+    if (!outside.empty()) {
+        // Named by their full paths, they would not be found once the quiz's folder is copied elsewhere.
+        const int answer = studioMessage(
+            s->window,
+            std::to_wstring(files.size()) + (files.size() == 1 ? L" fichier du quiz n'est" : L" fichiers du quiz ne sont") +
+                L" pas dans le dossier de " + path + L".\n\nLes copier \u00e0 c\u00f4t\u00e9 de la source (images dans "
+                L"\u00ab images \u00bb, sons et films dans \u00ab sons \u00bb), pour que le dossier se copie avec tout ce qu'il faut ?"
+                L"\n\nNon : la source les nomme par leur chemin complet.",
+            MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
+        if (answer == IDCANCEL) return false;
+        if (answer == IDYES && !copyBesideSource(path, outside, &saved, &why)) {
+            studioMessage(s->window, L"Le quiz n'a pas \u00e9t\u00e9 enregistr\u00e9 dans " + path + L" : " + why + L".",
+                          MB_ICONWARNING);
+            return false;
+        }
+    }
     if (!saveTextCrashSafe(path, quizDocumentText(saved), &why)) {
         studioMessage(s->window, L"Le quiz n'a pas \u00e9t\u00e9 enregistr\u00e9 dans " + path + L" : " + why + L".",
                       MB_ICONWARNING);
         return false;
     }
+    removeRecoveryCopy(s);  // of the name it had: what it held is saved now
     s->doc = saved;
     s->path = path;
     s->doc.fileName = baseNameOf(narrow(path));

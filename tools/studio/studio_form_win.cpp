@@ -101,7 +101,7 @@ void showPreview(StudioState* s) {
     HBITMAP bitmap = nullptr;
     if (s->selected > 0 && s->doc.source.kind == QuizKind::Image) {
         std::string name = fieldValue(s->doc, s->selected, DocField::Picture);
-        if (!name.empty()) bitmap = loadPictureFile(resolvedFile(s, name), kPictureBox, s->preparedPictures.get());
+        if (!name.empty()) bitmap = loadPictureFile(resolvedFile(s, name), previewBox(s), s->preparedPictures.get());
     }
     HBITMAP old = reinterpret_cast<HBITMAP>(
         SendMessageW(item(s, kIdPreview), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
@@ -136,6 +136,9 @@ void fillHeaderForm(StudioState* s) {
     enable(s, kIdLabel1, labels);
     enable(s, kIdLabel2, labels);
     InvalidateRect(item(s, kIdColourSwatch), nullptr, TRUE);
+    // A source not read as text is only shown: its fields take no typing.
+    for (const FieldControl& f : kFieldControls) SendMessageW(item(s, f.id), EM_SETREADONLY, !s->doc.readAsText, 0);
+    for (int id : {kIdKind, kIdReveal, kIdColour}) enable(s, id, s->doc.readAsText);
     // Thumbnails and the preview only where the player shows pictures.
     const bool pictures = s->doc.source.kind == QuizKind::Image;
     SendMessageW(item(s, kIdQuestionList), LVM_SETIMAGELIST, LVSIL_SMALL,
@@ -208,7 +211,10 @@ void onFieldEdited(StudioState* s, int id) {
     if (!f) return;
     const int q = f->header ? 0 : s->selected;
     if (!f->header && q <= 0) return;
-    if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) return;
+    if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) {
+        if (!s->doc.readAsText) setText(s, id, fieldValue(s->doc, q, f->field));  // what the field shows is the document
+        return;
+    }
     documentChanged(s, !f->header);
     if (f->field == DocField::Picture) showPreview(s);
     if (f->field == DocField::Label1 || f->field == DocField::Label2) fillHeaderForm(s);
@@ -220,7 +226,10 @@ void onComboChanged(StudioState* s, int id) {
     if (index < 0) return;
     bool ok = id == kIdKind ? setFieldValue(&s->doc, 0, DocField::Kind, kindWord(static_cast<QuizKind>(index)))
                             : setFieldValue(&s->doc, 0, DocField::Reveal, revealWord(static_cast<RevealMode>(index)));
-    if (!ok) return;
+    if (!ok) {
+        fillHeaderForm(s);
+        return;
+    }
     documentChanged(s);
     fillHeaderForm(s);
     fillQuestionForm(s);
@@ -326,6 +335,7 @@ void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result) {
 }
 
 void questionCommand(StudioState* s, int command) {
+    if (!s->doc.readAsText) return;  // only shown
     int q = s->selected, next = q;
     bool done = false;
     switch (command) {

@@ -14,16 +14,12 @@
 #include "picture_preparation.h"  // kPictureBox, the player's picture box
 #include "prepared_picture_cache.h"
 #include "file_io.h"
+#include "latest_job_worker_win.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
 #include "base/utf16_text_win.h"
 
-// Posted by the worker threads to the window; lParam owns a result (see studio_work_win.h).
-constexpr UINT kMsgCheckDone = WM_APP + 1;
-constexpr UINT kMsgThumbnail = WM_APP + 2;
-constexpr UINT kMsgBuildDone = WM_APP + 3;
-
-constexpr int kThumbnailSize = 40;
+constexpr int kThumbnailSize = 40;  // at 96 DPI
 
 // One line of the problems list.
 struct StudioProblem {
@@ -41,7 +37,8 @@ struct StudioState {
     int dpi = 96;
     HFONT font = nullptr;
     HBRUSH swatch = nullptr;
-    HIMAGELIST thumbnails = nullptr;
+    HIMAGELIST thumbnails = nullptr;  // of thumbnailSize squares
+    int thumbnailSize = kThumbnailSize;
     HBITMAP preview = nullptr;
     // A thumbnail of each resolved picture path, made from the file as it was
     // at `stamp`: a file changed since is made again.
@@ -58,6 +55,10 @@ struct StudioState {
     // What the checks and builds prepared, shared with their threads, which may outlive the window.
     std::shared_ptr<PreparedPictureCache> preparedPictures = std::make_shared<PreparedPictureCache>();
     bool building = false;
+    std::wstring buildOutput;  // of the build running or last run
+    // Off the window's thread, each keeping only its latest job; stopped and waited for in WM_DESTROY.
+    LatestJobWorker checks;
+    LatestJobWorker builds;
     std::vector<HWND> labels;  // static captions, laid out with their fields
     std::wstring cellText;     // the list's text of the cell it asked for last
     COLORREF customColours[16] = {};
@@ -98,23 +99,47 @@ void playMedia(StudioState* s);
 bool confirmDiscard(StudioState* s);  // false: the user wants to keep the changes
 void newDocument(StudioState* s, QuizKind kind);
 bool openPath(StudioState* s, const std::wstring& path);
+// At a start with no file: the recovery copy of a quiz never saved is offered.
+void recoverUnsavedQuiz(StudioState* s);
 void openCommand(StudioState* s);
 bool saveDocument(StudioState* s, bool askName);
+// Replaces `path` with `text`: at every moment `path` holds the old text or the
+// new one, or (a save cut short under a system whose ReplaceFile is not one
+// step) is missing while interruptedSaveOf(path) holds the new text whole.
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why);
+std::wstring interruptedSaveOf(const std::wstring& path);
 // A file name as the source writes it: relative to the source's folder when inside it.
 std::string sourceRelativeName(const StudioState* s, const std::wstring& file);
 std::wstring resolvedFile(const StudioState* s, const std::string& written);
 bool showNewMenu(StudioState* s);
 
+// studio_session_win.cpp: the session's end and the recovery copy.
+// Where the recovery copy of `source` goes (empty source: a quiz never saved).
+std::wstring recoveryPathOf(const std::wstring& source);
+void removeRecoveryCopy(StudioState* s);
+// WM_QUERYENDSESSION: false, with the reason given to the system, while
+// something would be lost; a recovery copy is written then.
+bool onQueryEndSession(StudioState* s);
+// WM_ENDSESSION: when the session ends, the recovery copy and no half-made build.
+void onEndSession(StudioState* s, bool ending);
+// At an opening: a recovery copy of `path` that differs from `text` is offered;
+// true when the user takes it (it is then in `text`). Declined, it goes.
+bool offerRecoveryCopy(StudioState* s, const std::wstring& path, std::string* text);
+
+// The preview's picture box: the player's, at the window's DPI.
+inline int previewBox(const StudioState* s) { return MulDiv(kPictureBox, s->dpi, 96); }
+
 // studio_work_win.cpp: checks, thumbnails and builds off the UI thread.
 void startFileCheck(StudioState* s);
-void onCheckDone(StudioState* s, LPARAM result);
 // Thumbnails for the pictures that have none; with `lookAgain`, also for those
 // whose file changed since theirs was made (a look at each file).
 void startThumbnails(StudioState* s, bool lookAgain = false);
-void onThumbnail(StudioState* s, LPARAM result);
+// A new image list at the window's DPI, and every thumbnail made again (with
+// the window colour of now): after a change of DPI or of the system's colours.
+void remakeThumbnails(StudioState* s);
 void startBuild(StudioState* s, bool tryOut);
-void onBuildDone(StudioState* s, LPARAM result);
+// Ends the checks and the build, waiting a while for each; false when one is still running.
+bool stopWork(StudioState* s, DWORD patience);
 // The picture at `path` fitted to a box of `box` pixels the way the player fits its pictures, or null.
 // Pictures the player cannot read are shown as the build converts them, through `cache` when given.
 HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache* cache = nullptr);

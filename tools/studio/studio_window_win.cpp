@@ -4,7 +4,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "studio_state_win.h"
+#include "window_tasks_win.h"
 
 const wchar_t kStudioClass[] = L"VexalStudio";
 
@@ -19,22 +22,55 @@ constexpr int kButtonWidth = 96;
 
 int scaled(const StudioState* s, int pixels) { return MulDiv(pixels, s->dpi, 96); }
 
+int systemDpi() {
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+template <typename Fn>
+Fn user32Function(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// GetSystemMetricsForDpi (Windows 10 1607); before it, the system's metric scaled.
+int metric(const StudioState* s, int index) {
+    using Fn = int(WINAPI*)(int, UINT);
+    static Fn forDpi = user32Function<Fn>("GetSystemMetricsForDpi");
+    return forDpi ? forDpi(index, static_cast<UINT>(s->dpi)) : MulDiv(GetSystemMetrics(index), s->dpi, systemDpi());
+}
+
+// The monitor's work area (without the taskbar) where the window is.
+RECT workAreaOf(HWND window) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return info.rcWork;
+    RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
 // GetDpiForWindow exists from Windows 10 1607; before it the system DPI serves.
 int windowDpi(HWND window) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static GetDpiForWindowFn get =
-        reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    UINT dpi = get ? get(window) : 0;
-    if (dpi == 0) {
-        HDC dc = GetDC(nullptr);
-        dpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSX));
-        ReleaseDC(nullptr, dc);
-    }
-    return dpi ? static_cast<int>(dpi) : 96;
+    using Fn = UINT(WINAPI*)(HWND);
+    static Fn get = user32Function<Fn>("GetDpiForWindow");
+    const UINT dpi = get ? get(window) : 0;
+    return dpi ? static_cast<int>(dpi) : systemDpi();
 }
 
 HWND control(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+// Moves a control, and has it painted again when it moved: some systems leave
+// a moved button blank until the mouse passes over it.
+void place(HWND c, int x, int y, int width, int height) {
+    RECT now;
+    GetWindowRect(c, &now);
+    MapWindowPoints(nullptr, GetParent(c), reinterpret_cast<POINT*>(&now), 2);
+    if (now.left == x && now.top == y && now.right - now.left == width && now.bottom - now.top == height) return;
+    MoveWindow(c, x, y, width, height, TRUE);
+    InvalidateRect(c, nullptr, TRUE);
+}
 
 HWND makeControl(StudioState* s, const wchar_t* cls, const wchar_t* text, DWORD style, int id, DWORD exStyle = 0) {
     HWND c = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, s->window,
@@ -103,8 +139,7 @@ void createControls(StudioState* s) {
     addColumn(list, 1, L"R\u00e9ponse(s)", 150);
     addColumn(list, 2, L"Question", 200);
     addColumn(list, 3, L"Probl\u00e8me", 70);
-    s->thumbnails = ImageList_Create(kThumbnailSize, kThumbnailSize, ILC_COLOR32, 8, 8);
-    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(s->thumbnails));
+    remakeThumbnails(s);
     makeControl(s, L"Button", L"&Ajouter", WS_TABSTOP | BS_PUSHBUTTON, kIdAddQuestion);
     makeControl(s, L"Button", L"Dupliquer", WS_TABSTOP | BS_PUSHBUTTON, kIdDuplicateQuestion);
     makeControl(s, L"Button", L"Supprimer", WS_TABSTOP | BS_PUSHBUTTON, kIdDeleteQuestion);
@@ -135,11 +170,20 @@ void createControls(StudioState* s) {
 }
 
 void applyFont(StudioState* s) {
+    // The message font as the user set it, at the window's DPI
+    // (SystemParametersInfoForDpi, Windows 10 1607; before it, scaled from the system's).
+    using Fn = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    static Fn forDpi = user32Function<Fn>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    LOGFONTW lf = metrics.lfMessageFont;
-    lf.lfHeight = -MulDiv(9, s->dpi, 72);
+    LOGFONTW lf = {};
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(s->dpi))) {
+        lf = metrics.lfMessageFont;
+    } else if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        lf = metrics.lfMessageFont;
+        lf.lfHeight = MulDiv(lf.lfHeight, s->dpi, systemDpi());
+    }
+    if (lf.lfHeight == 0) lf.lfHeight = -MulDiv(9, s->dpi, 72);
     HFONT font = CreateFontIndirectW(&lf);
     for (HWND c = GetWindow(s->window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -151,9 +195,9 @@ void applyFont(StudioState* s) {
 // Places a caption and its field on one row; returns the row's bottom.
 void placeRow(StudioState* s, HWND label, HWND field, int x, int y, int width, int fieldWidth = -1) {
     const int lw = scaled(s, kLabelWidth), h = scaled(s, kRow);
-    MoveWindow(label, x, y, lw, h, TRUE);
+    place(label, x, y, lw, h);
     int w = fieldWidth >= 0 ? fieldWidth : width - lw;
-    MoveWindow(field, x + lw, y, w > 0 ? w : 1, h, TRUE);
+    place(field, x + lw, y, w > 0 ? w : 1, h);
 }
 
 // One layout for every size and DPI: the top row of commands, the header form
@@ -167,17 +211,17 @@ void layoutStudio(StudioState* s) {
     const int step = row + gap;
     HWND w = s->window;
 
-    MoveWindow(control(w, kIdTry), m, m, bw + scaled(s, 20), row, TRUE);
-    MoveWindow(control(w, kIdBuild), m + bw + scaled(s, 20) + gap, m, bw + scaled(s, 20), row, TRUE);
+    place(control(w, kIdTry), m, m, bw + scaled(s, 20), row);
+    place(control(w, kIdBuild), m + bw + scaled(s, 20) + gap, m, bw + scaled(s, 20), row);
     const int statusX = m + 2 * (bw + scaled(s, 20) + gap);
-    MoveWindow(control(w, kIdProgress), statusX, m + row / 4, scaled(s, 120), row / 2, TRUE);
-    MoveWindow(control(w, kIdStatus), statusX + scaled(s, 128), m, width - statusX - scaled(s, 128) - m, row, TRUE);
+    place(control(w, kIdProgress), statusX, m + row / 4, scaled(s, 120), row / 2);
+    place(control(w, kIdStatus), statusX + scaled(s, 128), m, width - statusX - scaled(s, 128) - m, row);
 
     const int top = m + row + m;
     int problemsHeight = height / 5;
     if (problemsHeight < scaled(s, 80)) problemsHeight = scaled(s, 80);
     const int bottom = height - m - problemsHeight - m;
-    MoveWindow(control(w, kIdProblems), m, height - m - problemsHeight, width - 2 * m, problemsHeight, TRUE);
+    place(control(w, kIdProblems), m, height - m - problemsHeight, width - 2 * m, problemsHeight);
 
     const int leftWidth = (width - 3 * m) * 45 / 100;
     const int rightX = m + leftWidth + m, rightWidth = width - rightX - m;
@@ -191,9 +235,9 @@ void layoutStudio(StudioState* s) {
         y += step;
     }
     HWND fondLabel = nextLabel();
-    MoveWindow(fondLabel, m, y, scaled(s, kLabelWidth), row, TRUE);
-    MoveWindow(control(w, kIdColour), m + scaled(s, kLabelWidth), y, bw, row, TRUE);
-    MoveWindow(control(w, kIdColourSwatch), m + scaled(s, kLabelWidth) + bw + gap, y, row * 2, row, TRUE);
+    place(fondLabel, m, y, scaled(s, kLabelWidth), row);
+    place(control(w, kIdColour), m + scaled(s, kLabelWidth), y, bw, row);
+    place(control(w, kIdColourSwatch), m + scaled(s, kLabelWidth) + bw + gap, y, row * 2, row);
     y += step;
     for (int id : {kIdLabel1, kIdLabel2}) {
         placeRow(s, nextLabel(), control(w, id), m, y, leftWidth);
@@ -201,17 +245,18 @@ void layoutStudio(StudioState* s) {
     }
     const int buttonsY = bottom - row;
     int listHeight = buttonsY - gap - y;
-    MoveWindow(control(w, kIdQuestionList), m, y, leftWidth, listHeight > row ? listHeight : row, TRUE);
+    place(control(w, kIdQuestionList), m, y, leftWidth, listHeight > row ? listHeight : row);
     HWND list = control(w, kIdQuestionList);
     const int numberWidth =
-        scaled(s, 44) + (s->doc.source.kind == QuizKind::Image ? kThumbnailSize + 4 : 0), markWidth = scaled(s, 96);
-    const int rest = leftWidth - numberWidth - markWidth - GetSystemMetrics(SM_CXVSCROLL) - scaled(s, 4);
+        scaled(s, 44) + (s->doc.source.kind == QuizKind::Image ? s->thumbnailSize + scaled(s, 4) : 0),
+              markWidth = scaled(s, 96);
+    const int rest = leftWidth - numberWidth - markWidth - metric(s, SM_CXVSCROLL) - scaled(s, 4);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, numberWidth);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, rest * 2 / 5);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, rest - rest * 2 / 5);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, markWidth);
     HWND problems = control(w, kIdProblems);
-    const int problemsRest = width - 2 * m - scaled(s, 96 + 50 + 120) - GetSystemMetrics(SM_CXVSCROLL) - scaled(s, 4);
+    const int problemsRest = width - 2 * m - scaled(s, 96 + 50 + 120) - metric(s, SM_CXVSCROLL) - scaled(s, 4);
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 0, scaled(s, 96));
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 1, scaled(s, 50));
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 2, scaled(s, 120));
@@ -219,7 +264,7 @@ void layoutStudio(StudioState* s) {
     const int qbw = (leftWidth - 4 * gap) / 5;
     int x = m;
     for (int id : {kIdAddQuestion, kIdDuplicateQuestion, kIdDeleteQuestion, kIdMoveUp, kIdMoveDown}) {
-        MoveWindow(control(w, id), x, buttonsY, qbw, row, TRUE);
+        place(control(w, id), x, buttonsY, qbw, row);
         x += qbw + gap;
     }
 
@@ -235,17 +280,15 @@ void layoutStudio(StudioState* s) {
         placeRow(s, nextLabel(), control(w, id), rightX, y, rightWidth, fw);
         int bx = rightX + scaled(s, kLabelWidth) + fw + gap;
         if (pair == 2) {
-            MoveWindow(control(w, kIdPlayMedia), bx, y, bw / 2, row, TRUE);
+            place(control(w, kIdPlayMedia), bx, y, bw / 2, row);
             bx += bw / 2 + gap;
         }
-        MoveWindow(control(w, browse), bx, y, bw, row, TRUE);
+        place(control(w, browse), bx, y, bw, row);
         y += step;
     }
-    // The player shows its pictures in boxes of kPictureBox pixels, whatever the DPI.
-    int box = kPictureBox + 4;
+    int box = previewBox(s) + 4;
     int room = bottom - y;
-    MoveWindow(control(w, kIdPreview), rightX + scaled(s, kLabelWidth), y, box, room < box ? (room > 0 ? room : 1) : box,
-               TRUE);
+    place(control(w, kIdPreview), rightX + scaled(s, kLabelWidth), y, box, room < box ? (room > 0 ? room : 1) : box);
 }
 
 HMENU buildMenu() {
@@ -347,9 +390,33 @@ void drawSwatch(StudioState* s, const DRAWITEMSTRUCT* item) {
 void onDpiChanged(StudioState* s, int dpi, const RECT* suggested) {
     s->dpi = dpi;
     applyFont(s);
+    remakeThumbnails(s);
     SetWindowPos(s->window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     layoutStudio(s);
+    fillQuestionForm(s);  // the preview at the new size
+}
+
+// The common controls repaint in the new colours only when told; the
+// thumbnails sit on the window colour, so they are made again.
+void onSysColorChange(StudioState* s, WPARAM wParam, LPARAM lParam) {
+    for (HWND c = GetWindow(s->window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        SendMessageW(c, WM_SYSCOLORCHANGE, wParam, lParam);
+    }
+    remakeThumbnails(s);
+    RedrawWindow(s->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The first size, at the window's DPI, fits the work area of its monitor.
+void fitFirstSize(StudioState* s) {
+    const RECT work = workAreaOf(s->window);
+    const int roomX = work.right - work.left, roomY = work.bottom - work.top;
+    const int width = std::min(scaled(s, 1100), roomX), height = std::min(scaled(s, 760), roomY);
+    RECT now;
+    GetWindowRect(s->window, &now);
+    const int x = std::max(static_cast<int>(work.left), std::min(static_cast<int>(now.left), static_cast<int>(work.right) - width));
+    const int y = std::max(static_cast<int>(work.top), std::min(static_cast<int>(now.top), static_cast<int>(work.bottom) - height));
+    SetWindowPos(s->window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool onCreate(HWND window, const CREATESTRUCTW* create) {
@@ -359,14 +426,22 @@ bool onCreate(HWND window, const CREATESTRUCTW* create) {
     s->dpi = windowDpi(window);
     createControls(s);
     applyFont(s);
+    fitFirstSize(s);
     layoutStudio(s);
     DragAcceptFiles(window, TRUE);
     const wchar_t* path = static_cast<const wchar_t*>(create->lpCreateParams);
-    if (!path || !*path || !openPath(s, path)) newDocument(s, QuizKind::Text);
+    if (!path || !*path || !openPath(s, path)) {
+        newDocument(s, QuizKind::Text);
+        if (!path || !*path) recoverUnsavedQuiz(s);
+    }
     return true;
 }
 
 void onDestroy(StudioState* s) {
+    // No worker outlives the window unseen: each is waited for (a check is
+    // quick, a build a few seconds at most); one still running after that ends
+    // on its own, touching nothing of the window's.
+    stopWork(s, LatestJobWorker::kStopPatience);
     SetWindowLongPtrW(s->window, GWLP_USERDATA, 0);
     if (s->font) DeleteObject(s->font);
     if (s->preview) DeleteObject(s->preview);
@@ -380,7 +455,9 @@ void onClose(StudioState* s) {
         studioMessage(s->window, L"Un quiz est en train d'\u00eatre cr\u00e9\u00e9 ; attendez la fin.", MB_ICONINFORMATION);
         return;
     }
-    if (confirmDiscard(s)) DestroyWindow(s->window);
+    if (!confirmDiscard(s)) return;
+    removeRecoveryCopy(s);  // what it held was saved or given up just now
+    DestroyWindow(s->window);
 }
 
 // Coming back to the Studio, perhaps from a picture editor: the files are
@@ -391,16 +468,19 @@ void onActivate(StudioState* s, int state) {
 }
 
 void onGetMinMaxInfo(StudioState* s, MINMAXINFO* info) {
-    info->ptMinTrackSize.x = scaled(s, 820);
-    info->ptMinTrackSize.y = scaled(s, 600);
+    const RECT work = workAreaOf(s->window);
+    info->ptMinTrackSize.x = std::min(scaled(s, 820), static_cast<int>(work.right - work.left));
+    info->ptMinTrackSize.y = std::min(scaled(s, 600), static_cast<int>(work.bottom - work.top));
 }
 
 LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) return onCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam)) ? 0 : -1;
+    if (message == WM_NCDESTROY) dropWindowTasks(window);  // the last message: nothing queued runs after it
     StudioState* s = stateOf(window);
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_SIZE: layoutStudio(s); return 0;
+    case WM_SYSCOLORCHANGE: onSysColorChange(s, wParam, lParam); return 0;
     case WM_DPICHANGED: onDpiChanged(s, HIWORD(wParam), reinterpret_cast<RECT*>(lParam)); return 0;
     case WM_GETMINMAXINFO: onGetMinMaxInfo(s, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_COMMAND: onCommand(s, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
@@ -409,9 +489,9 @@ LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DROPFILES: takeDroppedFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
     case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return DefWindowProcW(window, message, wParam, lParam);
-    case kMsgCheckDone: onCheckDone(s, lParam); return 0;
-    case kMsgThumbnail: onThumbnail(s, lParam); return 0;
-    case kMsgBuildDone: onBuildDone(s, lParam); return 0;
+    case kMsgWindowTasks: runWindowTasks(window); return 0;
+    case WM_QUERYENDSESSION: return onQueryEndSession(s) ? TRUE : FALSE;
+    case WM_ENDSESSION: onEndSession(s, wParam != 0); return 0;
     case WM_CLOSE: onClose(s); return 0;
     case WM_DESTROY: onDestroy(s); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
@@ -437,12 +517,10 @@ bool registerStudioClass(HINSTANCE instance) {
 }
 
 HWND createStudioWindow(HINSTANCE instance, const std::wstring& path) {
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
+    // Its size is set once it knows its monitor and DPI (fitFirstSize).
     return CreateWindowExW(WS_EX_ACCEPTFILES, kStudioClass, L"Vexal Studio", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                           CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(1100, dpi, 96), MulDiv(760, dpi, 96), nullptr,
-                           buildMenu(), instance, const_cast<wchar_t*>(path.c_str()));
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, buildMenu(), instance,
+                           const_cast<wchar_t*>(path.c_str()));
 }
 
 HACCEL studioAccelerators() {

@@ -1,7 +1,7 @@
-// Work that can take long, on threads of its own: checking the files a quiz
+// Work that can take long, off the window's thread: checking the files a quiz
 // names, making the list's thumbnails, building the quiz executable. Each job
-// gets a copy of what it needs and posts its result back to the window; a
-// result for an older state of the document is dropped.
+// gets a copy of what it needs and hands its result back through
+// postToWindow; a result for an older state of the document is dropped.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "code_field_win.h"
 #include "file_formats.h"
@@ -26,6 +27,7 @@
 #include "base/scoped_win.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
+#include "window_tasks_win.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ struct CheckResult {
 
 struct ThumbnailResult {
     std::wstring path;
-    HBITMAP bitmap;  // kThumbnailSize square, or null when the picture cannot be shown
+    int size;             // of the square, as asked
+    ScopedBitmap bitmap;  // a `size` square, or null when the picture cannot be shown
 };
 
 struct BuildResult {
@@ -50,10 +53,17 @@ struct BuildResult {
     std::wstring message;  // the summary, or why nothing was built
 };
 
-// Posts `result` to the window, or frees it when the window is gone.
-template <typename T>
-void post(HWND window, UINT message, T* result) {
-    if (!PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(result))) delete result;
+void onCheckDone(StudioState* s, const CheckResult& result);
+void onThumbnail(StudioState* s, ThumbnailResult& result);
+void onBuildDone(StudioState* s, const BuildResult& result);
+
+// Hands `result` to `handler` on the window's thread, if the window is still there then.
+template <typename Result, typename Handler>
+void postResult(HWND window, std::unique_ptr<Result> result, Handler handler) {
+    std::shared_ptr<Result> shared(std::move(result));
+    postToWindow(window, [window, shared, handler] {
+        if (StudioState* s = stateOf(window)) handler(s, *shared);
+    });
 }
 
 std::string sourcePathOf(const StudioState* s) {
@@ -106,41 +116,41 @@ void checkFiles(HWND window, unsigned generation, std::string text, std::string 
     QuizCheck check;
     checkAsPack(sourcePath, text, cache.get(), &check);
     result->problems = fileProblemsOf(check, sourcePath, text);
-    post(window, kMsgCheckDone, result.release());
+    postResult(window, std::move(result), onCheckDone);
 }
 
 // A picture as the player's list would show it, on a square of the list's colour.
-HBITMAP thumbnailOf(HBITMAP fitted) {
+HBITMAP thumbnailOf(HBITMAP fitted, int size, COLORREF background) {
     if (!fitted) return nullptr;
     ScopedBitmap owned(fitted);
-    ScopedBitmap small(fitBitmap(owned.release(), kThumbnailSize, kThumbnailSize));
+    ScopedBitmap small(fitBitmap(owned.release(), size, size));
     if (!small) return nullptr;
     BITMAP info;
     GetObjectW(small.get(), sizeof info, &info);
     ScopedScreenDC screen;
     ScopedMemoryDC from(screen.get()), to(screen.get());
-    ScopedBitmap square(CreateCompatibleBitmap(screen.get(), kThumbnailSize, kThumbnailSize));
-    if (!square || !from || !to) return nullptr;
+    ScopedBitmap square(CreateCompatibleBitmap(screen.get(), size, size));
+    ScopedBrush fill(CreateSolidBrush(background));
+    if (!square || !from || !to || !fill) return nullptr;
     {
         ScopedSelectObject a(from.get(), small.get());
         ScopedSelectObject b(to.get(), square.get());
-        RECT all = {0, 0, kThumbnailSize, kThumbnailSize};
-        FillRect(to.get(), &all, GetSysColorBrush(COLOR_WINDOW));
-        BitBlt(to.get(), (kThumbnailSize - info.bmWidth) / 2, (kThumbnailSize - info.bmHeight) / 2, info.bmWidth,
-               info.bmHeight, from.get(), 0, 0, SRCCOPY);
+        RECT all = {0, 0, size, size};
+        FillRect(to.get(), &all, fill.get());
+        BitBlt(to.get(), (size - info.bmWidth) / 2, (size - info.bmHeight) / 2, info.bmWidth, info.bmHeight,
+               from.get(), 0, 0, SRCCOPY);
     }
     return square.release();
 }
 
-void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_ptr<PreparedPictureCache> cache) {
+void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_ptr<PreparedPictureCache> cache,
+                    int size, COLORREF background) {
     for (const std::wstring& path : paths) {
+        if (!IsWindow(window)) return;
         HBITMAP picture = loadPictureFile(path, kPictureBox, cache.get());
-        ThumbnailResult* result = new ThumbnailResult{path, thumbnailOf(picture)};
-        if (!PostMessageW(window, kMsgThumbnail, 0, reinterpret_cast<LPARAM>(result))) {
-            if (result->bitmap) DeleteObject(result->bitmap);
-            delete result;
-            return;  // the window is gone
-        }
+        std::unique_ptr<ThumbnailResult> result(
+            new ThumbnailResult{path, size, ScopedBitmap(thumbnailOf(picture, size, background))});
+        postResult(window, std::move(result), onThumbnail);
     }
 }
 
@@ -310,7 +320,7 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
             result->message += L"\nNote, ligne " + std::to_wstring(p.line) + L" : " + widen(p.french);
         }
     }
-    post(window, kMsgBuildDone, result.release());
+    postResult(window, std::move(result), onBuildDone);
 }
 
 // Where "Essayer" puts its quiz: a folder of this Studio's own in the
@@ -415,17 +425,22 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
 }
 
 void startFileCheck(StudioState* s) {
-    std::thread(checkFiles, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s), s->preparedPictures)
-        .detach();
+    s->checks.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
+                   source = sourcePathOf(s), cache = s->preparedPictures] {
+        checkFiles(window, generation, text, source, cache);
+    });
 }
 
-void onCheckDone(StudioState* s, LPARAM lParam) {
-    std::unique_ptr<CheckResult> result(reinterpret_cast<CheckResult*>(lParam));
+namespace {
+
+void onCheckDone(StudioState* s, const CheckResult& result) {
     ++s->fileChecksDone;
-    if (result->generation != s->generation) return;
-    s->fileProblems = result->problems;
+    if (result.generation != s->generation) return;
+    s->fileProblems = result.problems;
     refreshProblems(s);
 }
+
+}  // namespace
 
 void startThumbnails(StudioState* s, bool lookAgain) {
     if (s->doc.source.kind != QuizKind::Image) return;
@@ -446,22 +461,43 @@ void startThumbnails(StudioState* s, bool lookAgain) {
         t.stamp = stamp;
         if (std::find(wanted.begin(), wanted.end(), path) == wanted.end()) wanted.push_back(path);
     }
-    if (!wanted.empty()) std::thread(makeThumbnails, s->window, wanted, s->preparedPictures).detach();
+    if (!wanted.empty()) {
+        std::thread(makeThumbnails, s->window, wanted, s->preparedPictures, s->thumbnailSize, GetSysColor(COLOR_WINDOW))
+            .detach();
+    }
 }
 
-void onThumbnail(StudioState* s, LPARAM lParam) {
-    std::unique_ptr<ThumbnailResult> result(reinterpret_cast<ThumbnailResult*>(lParam));
-    StudioState::Thumbnail& t = s->thumbnailIndex[result->path];
-    if (!result->bitmap) {
+void remakeThumbnails(StudioState* s) {
+    s->thumbnailSize = MulDiv(kThumbnailSize, s->dpi, 96);
+    HIMAGELIST old = s->thumbnails;
+    s->thumbnails = ImageList_Create(s->thumbnailSize, s->thumbnailSize, ILC_COLOR32, 8, 8);
+    s->thumbnailIndex.clear();
+    HWND list = GetDlgItem(s->window, kIdQuestionList);
+    if (s->doc.source.kind == QuizKind::Image || !old) {
+        SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(s->thumbnails));
+    }
+    if (old) ImageList_Destroy(old);
+    startThumbnails(s);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+namespace {
+
+void onThumbnail(StudioState* s, ThumbnailResult& result) {
+    if (result.size != s->thumbnailSize) return;  // made for a DPI left since
+    StudioState::Thumbnail& t = s->thumbnailIndex[result.path];
+    HBITMAP bitmap = result.bitmap.get();
+    if (!bitmap) {
         t.index = -1;  // a picture that became unreadable shows none
-    } else if (t.index >= 0 && ImageList_Replace(s->thumbnails, t.index, result->bitmap, nullptr)) {
+    } else if (t.index >= 0 && ImageList_Replace(s->thumbnails, t.index, bitmap, nullptr)) {
         // the same place in the list, made from the file as it is now
     } else {
-        t.index = ImageList_Add(s->thumbnails, result->bitmap, nullptr);
+        t.index = ImageList_Add(s->thumbnails, bitmap, nullptr);
     }
-    if (result->bitmap) DeleteObject(result->bitmap);
     InvalidateRect(GetDlgItem(s->window, kIdQuestionList), nullptr, FALSE);
 }
+
+}  // namespace
 
 void startBuild(StudioState* s, bool tryOut) {
     if (s->building) return;
@@ -480,14 +516,27 @@ void startBuild(StudioState* s, bool tryOut) {
         if (!studioDialogs.chooseSavePath(s->window, "exe", suggested, &output)) return;
     }
     setBusy(s, true);
+    s->buildOutput = output;
     SetDlgItemTextW(s->window, kIdStatus, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026");
-    std::thread(buildQuiz, s->window, s->generation, quizDocumentText(s->doc), sourcePathOf(s), output, tryOut,
-                s->preparedPictures)
-        .detach();
+    const bool started = s->builds.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
+                                        source = sourcePathOf(s), output, tryOut, cache = s->preparedPictures] {
+        buildQuiz(window, generation, text, source, output, tryOut, cache);
+    });
+    if (!started) {
+        setBusy(s, false);
+        SetDlgItemTextW(s->window, kIdStatus, L"");
+    }
 }
 
-void onBuildDone(StudioState* s, LPARAM lParam) {
-    std::unique_ptr<BuildResult> result(reinterpret_cast<BuildResult*>(lParam));
+bool stopWork(StudioState* s, DWORD patience) {
+    const bool checked = s->checks.stop(patience);
+    return s->builds.stop(patience) && checked;
+}
+
+namespace {
+
+void onBuildDone(StudioState* s, const BuildResult& done) {
+    const BuildResult* result = &done;
     setBusy(s, false);
     if (result->generation == s->generation) {
         s->fileProblems = result->fileProblems;
@@ -506,3 +555,5 @@ void onBuildDone(StudioState* s, LPARAM lParam) {
                                                      : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9");
     studioMessage(s->window, result->message, result->ok ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
+
+}  // namespace

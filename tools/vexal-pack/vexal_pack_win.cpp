@@ -5,6 +5,7 @@
 //   vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]
 //   vexal-pack check SOURCE
 //   vexal-pack extract QUIZ.exe [-o FOLDER] [--force]
+//   vexal-pack import TABLE [-o QUIZ.quiz] [--kind KIND] [--force]
 // Started without a console (a quiz source dropped on it in Explorer) it
 // builds that source and shows what it has to say in a message box.
 #include <windows.h>
@@ -16,6 +17,7 @@
 
 #include "code_field_win.h"
 #include "file_io.h"
+#include "question_table.h"
 #include "quiz_check.h"
 #include "quiz_extract.h"
 #include "quiz_kinds.h"
@@ -40,6 +42,11 @@ const char kUsage[] =
     "  vexal-pack extract QUIZ.exe [-o FOLDER] [--force]\n"
     "                                               write the quiz's source and files into FOLDER\n"
     "                                               (default: QUIZ); --force replaces files there\n"
+    "  vexal-pack import TABLE [-o QUIZ.quiz] [--kind KIND] [--force]\n"
+    "                                               make a quiz source of a table's rows (CSV,\n"
+    "                                               tab-separated text or .xlsx; default: TABLE with\n"
+    "                                               .quiz); KIND texte, image, audio or vid\xC3\xA9o;\n"
+    "                                               --force replaces QUIZ.quiz\n"
     "The quiz source format is described in docs/quiz-source.md.\n";
 
 std::string fullPath(const std::string& utf8) {
@@ -82,6 +89,7 @@ struct Arguments {
     std::string output;
     bool force = false;
     bool keepPictures = false;
+    std::string kind;  // of an imported quiz
     std::string problem;
 };
 
@@ -98,6 +106,9 @@ Arguments parseArguments() {
             if (i + 1 >= args.size()) a.problem = s + " needs a name after it";
             else if (!a.output.empty()) a.problem = "-o given twice";
             else a.output = args[++i];
+        } else if (s == "--kind") {
+            if (i + 1 >= args.size()) a.problem = s + " needs a kind after it";
+            else a.kind = args[++i];
         } else if (s == "--force") {
             a.force = true;
         } else if (s == "--keep-pictures") {
@@ -324,6 +335,62 @@ int extractCommand(const Arguments& a) {
     return 0;
 }
 
+int importCommand(const Arguments& a) {
+    if (a.inputs.size() != 1) {
+        std::fprintf(stderr, "vexal-pack: import takes one table\n%s", kUsage);
+        return 2;
+    }
+    const std::string& tablePath = a.inputs[0];
+    QuizKind kind = QuizKind::Text;
+    if (!a.kind.empty() && !findKindWord(a.kind, &kind)) {
+        std::fprintf(stderr, "vexal-pack: unknown kind \"%s\"; write texte, image, audio or vid\xC3\xA9o\n",
+                     a.kind.c_str());
+        return 2;
+    }
+    const std::string output = a.output.empty() ? replaceExtension(tablePath, ".quiz") : a.output;
+    if (!a.force && fileExists(output)) {
+        std::fprintf(stderr, "vexal-pack: %s exists; nothing was written (--force replaces it)\n", output.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readWholeFile(tablePath, kMaxTableFileSize, &bytes, &why)) {
+        std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
+        return 1;
+    }
+    Table table;
+    const TableStatus status =
+        readTable(reinterpret_cast<const char*>(bytes.data()), bytes.size(), kMaxImportedTableRows, &table);
+    if (status != TableStatus::Ok) {
+        std::fprintf(stderr, "vexal-pack: %s %s\n", tablePath.c_str(), tableStatusWording(status).en.c_str());
+        return 1;
+    }
+    QuizDocument doc;
+    newQuizDocument(output, kind, &doc);
+    setFieldValue(&doc, 0, DocField::Title, baseNameOf(replaceExtension(tablePath, "")));
+    const ImportFolders folders{folderOf(fullPath(tablePath)), folderOf(fullPath(output))};
+    ImportResult result;
+    importTable(&doc, table, guessTableColumns(table, kind), folders, fileExists, ImportMode::Replace, &result);
+    for (const ImportProblem& p : result.problems) {
+        const std::string rows = std::to_string(p.firstRow) +
+                                 (p.lastRow != p.firstRow ? " to " + std::to_string(p.lastRow) : std::string());
+        std::fprintf(stderr, "%s: row%s %s: %s\n", tablePath.c_str(), p.lastRow != p.firstRow ? "s" : "",
+                     rows.c_str(), p.why.en.c_str());
+    }
+    if (result.taken == 0) {
+        std::fprintf(stderr, "vexal-pack: no row of %s makes a question; nothing was written\n", tablePath.c_str());
+        return 1;
+    }
+    const std::string text = quizDocumentText(doc);
+    if (!writeWholeFile(output, text.data(), text.size(), &why)) {
+        std::fprintf(stderr, "vexal-pack: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("%s: %d question%s, %s quiz, from %s%s\n", output.c_str(), result.taken, result.taken == 1 ? "" : "s",
+                kindRow(kind).english, tablePath.c_str(), result.problems.empty() ? "" : " (rows listed above not taken)");
+    return 0;
+}
+
 int runCommand(const Arguments& a) {
     if (!a.problem.empty()) {
         std::fprintf(stderr, "vexal-pack: %s\n%s", a.problem.c_str(), kUsage);
@@ -332,6 +399,7 @@ int runCommand(const Arguments& a) {
     if (a.command == "build") return buildCommand(a);
     if (a.command == "check") return checkCommand(a);
     if (a.command == "extract") return extractCommand(a);
+    if (a.command == "import") return importCommand(a);
     if (a.command == "help") {
         std::printf("%s", kUsage);
         return 0;
@@ -448,7 +516,8 @@ int runInMessageBox(const Arguments& a) {
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; argv && i < count; ++i) arguments.push_back(narrow(argv[i]));
     LocalFree(argv);
-    bool known = a.command == "build" || a.command == "check" || a.command == "extract" || a.command == "help";
+    bool known = a.command == "build" || a.command == "check" || a.command == "extract" || a.command == "import" ||
+                 a.command == "help";
     if (arguments.size() == 1 && a.problem.empty() && !known) arguments.insert(arguments.begin(), "build");
     std::string output;
     int status = 2;

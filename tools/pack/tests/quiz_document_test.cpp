@@ -1,4 +1,4 @@
-// The editable quiz document: byte-exact round trip, field edits that leave every other line alone, question add/duplicate/delete/move, and damaged sources kept whole.
+// The editable quiz document: byte-exact round trip, field edits that leave every other line alone, question add/duplicate/delete/move, damaged sources kept whole, and undo/redo of every edit back to each earlier state byte for byte.
 #include "quiz_document.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +197,30 @@ TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
     EXPECT_EQ(quizDocumentText(doc), "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: s\nvolume: 3\n");
 }
 
+// Bytes the reader could not take as text are only shown: no edit goes in, and
+// the document still gives back exactly the bytes it was read from.
+TEST(QuizDocument, ASourceNotReadAsTextTakesNoEdit) {
+    const std::string utf16("\xFF\xFEt\0i\0t\0r\0e\0:\0 \0T\0\r\0\n\0q\0u\0", 26);
+    const std::string picture("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\ntitre: X\nquestion: q\n", 39);
+    for (const std::string& bytes : {utf16, picture}) {
+        SCOPED_TRACE(bytes.substr(0, 4));
+        QuizDocument doc = load(bytes);
+        EXPECT_FALSE(doc.readAsText);
+        ASSERT_FALSE(doc.errors.empty());
+        const int questions = questionCount(doc);
+        int added = 0;
+        EXPECT_FALSE(setFieldValue(&doc, 0, DocField::Title, "Test"));
+        EXPECT_FALSE(addQuestion(&doc, &added));
+        if (questions > 0) {
+            EXPECT_FALSE(setFieldValue(&doc, 1, DocField::Answer1, "s"));
+            EXPECT_FALSE(duplicateQuestion(&doc, 1));
+            EXPECT_FALSE(deleteQuestion(&doc, 1));
+        }
+        EXPECT_EQ(quizDocumentText(doc), bytes);
+    }
+    EXPECT_TRUE(load("titre: T\nquestion: q\nr\xC3\xA9ponse: r\n").readAsText);
+}
+
 // Every field of every question of every sample, set and set back: the value
 // reads back, no other field moves, and setting it back gives the file's bytes.
 TEST(QuizDocument, EditsOfEverySampleFieldAreUndoneBySettingTheOldValueBack) {
@@ -239,6 +263,91 @@ TEST(QuizDocument, NoMoreThanTheLargestQuizIsMade) {
     EXPECT_FALSE(addQuestion(&doc, &added));
     EXPECT_FALSE(duplicateQuestion(&doc, 1));
     EXPECT_EQ(questionCount(doc), kMaxQuestions);
+}
+
+TEST(QuizDocument, UndoAndRedoReturnEveryEarlierStateByteForByte) {
+    QuizDocument doc = load(kSource);
+    EditHistory history;
+    std::vector<std::string> states{quizDocumentText(doc)};
+    std::vector<std::string> labels;
+    int added = 0;
+    auto step = [&](const char* label, auto edit) {
+        recordEdit(&history, doc, label);
+        ASSERT_TRUE(edit()) << label;
+        states.push_back(quizDocumentText(doc));
+        labels.push_back(label);
+    };
+    step("titre", [&] { return setFieldValue(&doc, 0, DocField::Title, "Villes"); });
+    step("ajout", [&] { return addQuestion(&doc, &added); });
+    step("duplication", [&] { return duplicateQuestion(&doc, 1); });
+    step("déplacement", [&] { return moveQuestion(&doc, 2, 1); });
+    step("suppression", [&] { return deleteQuestion(&doc, 1); });
+    step("type", [&] { return setFieldValue(&doc, 0, DocField::Kind, "image"); });
+    EXPECT_TRUE(modifiedSinceSaved(history));
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        EXPECT_EQ(undoLabel(history, doc), labels[i - 1]);
+        ASSERT_TRUE(undoEdit(&history, &doc));
+        EXPECT_EQ(quizDocumentText(doc), states[i - 1]) << "after undoing " << labels[i - 1];
+    }
+    EXPECT_FALSE(canUndo(history, doc));
+    EXPECT_FALSE(undoEdit(&history, &doc));
+    EXPECT_FALSE(modifiedSinceSaved(history));  // back where it was opened
+    for (size_t i = 1; i < states.size(); ++i) {
+        EXPECT_EQ(redoLabel(history, doc), labels[i - 1]);
+        ASSERT_TRUE(redoEdit(&history, &doc));
+        EXPECT_EQ(quizDocumentText(doc), states[i]) << "after redoing " << labels[i - 1];
+    }
+    EXPECT_FALSE(redoEdit(&history, &doc));
+    EXPECT_EQ(questionCount(doc), 3);  // the mapping is read again after each step
+    // A new edit after an undo forgets what could be redone.
+    ASSERT_TRUE(undoEdit(&history, &doc));
+    recordEdit(&history, doc, "code");
+    setFieldValue(&doc, 1, DocField::Code, "Z");
+    EXPECT_FALSE(canRedo(history, doc));
+}
+
+TEST(QuizDocument, TypingInOneFieldIsOneStepUntilTheGroupBreaks) {
+    QuizDocument doc = load(kSource);
+    EditHistory history;
+    for (const char* typed : {"V", "Vi", "Vil"}) {
+        recordEdit(&history, doc, "saisie du titre", 1);
+        setFieldValue(&doc, 0, DocField::Title, typed);
+    }
+    breakEditGroup(&history);
+    recordEdit(&history, doc, "saisie du titre", 1);
+    setFieldValue(&doc, 0, DocField::Title, "Ville");
+    recordEdit(&history, doc, "saisie de l'auteur", 2);  // another field: a step of its own
+    setFieldValue(&doc, 0, DocField::Author, "M");
+    ASSERT_TRUE(undoEdit(&history, &doc));
+    EXPECT_EQ(fieldValue(doc, 0, DocField::Title), "Ville");
+    ASSERT_TRUE(undoEdit(&history, &doc));
+    EXPECT_EQ(fieldValue(doc, 0, DocField::Title), "Vil");
+    ASSERT_TRUE(undoEdit(&history, &doc));
+    EXPECT_EQ(quizDocumentText(doc), kSource);
+    // A step that changed nothing is passed over.
+    recordEdit(&history, doc, "rien");
+    EXPECT_FALSE(canUndo(history, doc));
+    EXPECT_EQ(undoLabel(history, doc), "");
+}
+
+TEST(QuizDocument, UndoAfterSavingMarksTheDocumentModified) {
+    QuizDocument doc = load(kSource);
+    EditHistory history;
+    recordEdit(&history, doc, "code");
+    setFieldValue(&doc, 1, DocField::Code, "Q");
+    EXPECT_TRUE(modifiedSinceSaved(history));
+    markSaved(&history);
+    EXPECT_FALSE(modifiedSinceSaved(history));
+    ASSERT_TRUE(undoEdit(&history, &doc));
+    EXPECT_TRUE(modifiedSinceSaved(history));
+    ASSERT_TRUE(redoEdit(&history, &doc));
+    EXPECT_FALSE(modifiedSinceSaved(history));  // the saved state again
+    // The history is bounded: the oldest steps go.
+    for (size_t i = 0; i < kMaxUndoSteps + 10; ++i) {
+        recordEdit(&history, doc, "code");
+        setFieldValue(&doc, 1, DocField::Code, "C" + std::to_string(i));
+    }
+    EXPECT_EQ(history.undo.size(), kMaxUndoSteps);
 }
 
 }  // namespace
