@@ -128,4 +128,15 @@ foreach(t verdict_corpus package_probe)
 endforeach()
 add_test(NAME native.web_engine COMMAND ${VEXAL_NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/)
 set_tests_properties(native.web_engine PROPERTIES LABELS native ENVIRONMENT
-    "VEXAL_ENGINE_JS=${VEXAL_ENGINE_JS};VEXAL_VERDICT_CORPUS=$<TARGET_FILE:verdict_corpus>;VEXAL_PACKAGE_PROBE=$<TARGET_FILE:package_probe>;VEXAL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VEXAL_WEB_TEST_DIR=${PROJECT_BINARY_DIR}/web-test")
+    "VEXAL_ENGINE_JS=${VEXAL_ENGINE_JS};VEXAL_VERDICT_CORPUS=$<TARGET_FILE:verdict_corpus>;VEXAL_PACKAGE_PROBE=$<TARGET_FILE:package_probe>;VEXAL_MAKE_WEB_BUNDLE=$<TARGET_FILE:make_web_bundle>;VEXAL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VEXAL_WEB_TEST_DIR=${PROJECT_BINARY_DIR}/web-test")
+
+# The web forms made natively by the same code as vexal-pack, and the SCORM
+# package's manifest validated against the SCORM 1.2 schemas.
+add_executable(make_web_bundle ${PROJECT_SOURCE_DIR}/tests/web/make_web_bundle.cpp)
+target_link_libraries(make_web_bundle PRIVATE vexal_pack_san vexal_core_san)
+target_compile_options(make_web_bundle PRIVATE ${VEXAL_SAN_FLAGS} -g)
+target_link_options(make_web_bundle PRIVATE ${VEXAL_SAN_FLAGS})
+add_test(NAME native.scorm_package
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/web/scorm_package_test.sh $<TARGET_FILE:make_web_bundle>
+                 ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/scorm-test)
+set_tests_properties(native.scorm_package PROPERTIES LABELS native TIMEOUT 300)

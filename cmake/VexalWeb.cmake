@@ -39,3 +39,15 @@ add_custom_command(OUTPUT ${VEXAL_ENGINE_JS}
     COMMENT "Writing engine.js"
     VERBATIM)
 add_custom_target(web_engine ALL DEPENDS ${VEXAL_ENGINE_JS})
+
+# The page's files (web/page) and engine.js, carried inside vexal-pack and the
+# Studio as a generated source of the authoring library.
+file(GLOB VEXAL_WEB_PAGE_FILES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
+set(VEXAL_WEB_PAGE_SOURCE ${VEXAL_GENERATED_DIR}/web_page_files.cpp)
+add_custom_command(OUTPUT ${VEXAL_WEB_PAGE_SOURCE}
+    COMMAND ${VEXAL_PYTHON} ${PROJECT_SOURCE_DIR}/web/engine/embed_files.py ${VEXAL_WEB_PAGE_SOURCE}
+            ${VEXAL_WEB_PAGE_FILES} ${VEXAL_ENGINE_JS}
+    DEPENDS ${VEXAL_WEB_PAGE_FILES} ${VEXAL_ENGINE_JS} ${PROJECT_SOURCE_DIR}/web/engine/embed_files.py
+    COMMENT "Putting the web page's files into the authoring tools"
+    VERBATIM)
+add_custom_target(web_page_files DEPENDS ${VEXAL_WEB_PAGE_SOURCE})

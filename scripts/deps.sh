@@ -9,7 +9,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     googletest libgtest-dev libbenchmark-dev valgrind
     zlib1g-dev libpng-dev libdeflate-dev libisal-dev libspng-dev libstb-dev liblodepng-dev
-    wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 lld-14 nodejs
+    wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 lld-14 nodejs npm libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vexal-pack on Linux: runs the Windows build's vexal-pack.exe under Wine, from
 # any folder, with ordinary Unix paths, and prints them back as they were written.
-#   tools/vexal-pack.sh build SOURCE [-o QUIZ.exe] [--keep-pictures]
+#   tools/vexal-pack.sh build SOURCE [-o QUIZ.exe] [--keep-pictures] [--web FOLDER] [--web-single FILE.html] [--scorm FILE.zip]
 #   tools/vexal-pack.sh check SOURCE
 #   tools/vexal-pack.sh extract QUIZ.exe [-o FOLDER] [--force]
 # VEXAL_BUILD_DIR names another Windows build tree (default: build/windows).

@@ -1,6 +1,7 @@
 // engine.js (the WebAssembly build) against the native build: the verdicts of
 // a corpus of pairs and the conversion of every UTF-16 unit, byte for byte,
-// then what each example's packages, whole and damaged, read as.
+// then what each example's packages, whole and damaged, and its web folder's
+// quiz.js read as.
 "use strict";
 const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
@@ -120,5 +121,27 @@ for (const name of examples) {
                 assert.notDeepEqual(opened.messages, [], what);
             }
         }
+
+        // The web folder's quiz.js carries the same packages, and every file it lists.
+        const folder = path.join(dir, "web");
+        execFileSync(env("VEXAL_MAKE_WEB_BUNDLE"), [source, "--web", folder]);
+        require(path.join(folder, "quiz.js"));
+        const bundle = globalThis.vexalQuiz;
+        assert.match(bundle.id, /^[0-9a-f]{16}$/);
+        const fromBundle = engine.open(new Uint8Array(Buffer.from(bundle.quizPackage, "base64")),
+                                       new Uint8Array(Buffer.from(bundle.codesPackage, "base64")));
+        assert.deepEqual(fromBundle, engine.open(read(path.join(dir, "whole.quiz.bin")), read(path.join(dir, "whole.codes.bin"))));
+        for (const file of bundle.files) {
+            const bytes = fs.readFileSync(path.join(folder, file.src));
+            const head = file.swapped ? bytes.subarray(0, 4).map((b) => ((b & 15) << 4) | (b >> 4)) : bytes.subarray(0, 4);
+            const magic = { "image/jpeg": [0xFF, 0xD8], "image/png": [0x89, 0x50], "image/gif": [0x47, 0x49],
+                            "audio/wav": [0x52, 0x49], "audio/mpeg": [0x49, 0x44], "video/x-msvideo": [0x52, 0x49],
+                            "video/x-ms-wmv": [0x30, 0x26], "video/mpeg": [0x00, 0x00] }[file.type];
+            assert.ok(magic, `${file.src}: type ${file.type}`);
+            assert.deepEqual([...head.subarray(0, 2)], magic, file.src);
+        }
+        const roles = new Set(bundle.files.map((f) => f.role));
+        assert.deepEqual([...roles].sort(), { capitales: [], drapeaux: ["answer", "picture"], mots: ["media"],
+                                              formes: ["media"] }[name]);
     });
 }

@@ -1564,4 +1564,74 @@ TEST_F(Studio, ASystemColourChangeReachesTheControlsAndRemakesTheThumbnails) {
     RemoveWindowSubclass(item(kIdProblems), Counter::proc, 1);
 }
 
+// The Édition menu's items as the menu bar shows them, and whether they can be chosen.
+std::string editMenuItem(HWND window, int command) {
+    wchar_t name[256] = L"";
+    GetMenuStringW(GetMenu(window), static_cast<UINT>(command), name, 256, MF_BYCOMMAND);
+    const UINT state = GetMenuState(GetMenu(window), static_cast<UINT>(command), MF_BYCOMMAND);
+    return narrow(name) + ((state & MF_GRAYED) ? " (grayed)" : "");
+}
+
+// Undo and redo go through every kind of edit, each back to the source as it
+// was, byte for byte, comments and blank lines included; the menu names the step.
+TEST_F(Studio, UndoAndRedoReturnTheSourceToEachEarlierStateByteForByte) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    const std::string source = work_ + "\\capitales\\capitales.quiz";
+    open(source);
+    EXPECT_EQ(editMenuItem(window_, kCmdUndo), "&Annuler\tCtrl+Z (grayed)");
+    std::vector<std::string> states{quizDocumentText(*studioDocument(window_))};
+    std::vector<std::string> labels;
+    auto took = [&](const std::string& label) {
+        states.push_back(quizDocumentText(*studioDocument(window_)));
+        labels.push_back(label);
+        EXPECT_NE(states.back(), states[states.size() - 2]) << label;
+        EXPECT_EQ(editMenuItem(window_, kCmdUndo), "&Annuler : " + label + "\tCtrl+Z") << label;
+    };
+    type(kIdTitle, "Cap");
+    type(kIdTitle, "Capitales !");  // typing on in one field is one step
+    took("saisie dans \xC2\xAB titre \xC2\xBB");
+    Sleep(1100);
+    type(kIdTitle, "Capitales ?");  // after a pause, a step of its own
+    took("saisie dans \xC2\xAB titre \xC2\xBB");
+    selectRow(kIdQuestionList, 3);
+    type(kIdAnswer1, "Lutece");
+    took("saisie dans \xC2\xAB r\xC3\xA9ponse \xC2\xBB de la question 4");
+    command(kCmdAddQuestion);
+    took("ajout d'une question");
+    selectRow(kIdQuestionList, 1);
+    command(kCmdDuplicateQuestion);
+    took("duplication de la question 2");
+    command(kCmdMoveDown);
+    took("d\xC3\xA9placement de la question 3");
+    {
+        BoxAnswerer yes(IDYES);
+        command(kCmdDeleteQuestion);
+    }
+    took("suppression de la question 4");
+    choose(kIdKind, 1);
+    took("changement du type");
+    choose(kIdReveal, 2);
+    took("changement de la r\xC3\xA9v\xC3\xA9lation");
+    command(kCmdSave);
+    EXPECT_FALSE(studioModified(window_));
+    // Ctrl+Z in a field undoes the document's last step; undone after saving, the quiz is modified again.
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        SetFocus(item(kIdTitle));
+        press(window_, item(kIdTitle), 'Z', true);
+        EXPECT_EQ(quizDocumentText(*studioDocument(window_)), states[i - 1]) << "undoing " << labels[i - 1];
+        EXPECT_TRUE(studioModified(window_));
+        EXPECT_EQ(text(kIdTitle), fieldValue(*studioDocument(window_), 0, DocField::Title));
+        EXPECT_EQ(rows(kIdQuestionList), questionCount(*studioDocument(window_)));
+    }
+    EXPECT_EQ(editMenuItem(window_, kCmdUndo), "&Annuler\tCtrl+Z (grayed)");
+    EXPECT_EQ(editMenuItem(window_, kCmdRedo), "&R\xC3\xA9tablir : " + labels[0] + "\tCtrl+Y");
+    for (size_t i = 1; i < states.size(); ++i) {
+        const bool shifted = i % 2 == 0;  // Ctrl+Y and Ctrl+Maj+Z alike
+        press(window_, item(kIdTitle), shifted ? 'Z' : 'Y', true, shifted);
+        EXPECT_EQ(quizDocumentText(*studioDocument(window_)), states[i]) << "redoing " << labels[i - 1];
+    }
+    EXPECT_FALSE(studioModified(window_));  // the state saved again
+    EXPECT_EQ(readBytes(source), states.back());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // started without a console it builds a dropped source and answers in a message box; a table imports into a source.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -807,6 +808,121 @@ TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {
     EXPECT_TRUE(exists(dir + "quiz.exe"));
 }
 
+
+// The bytes of a base64 text, decoded by the system (CryptStringToBinaryA).
+std::vector<uint8_t> fromBase64(const std::string& text) {
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size,
+                              nullptr, nullptr)) {
+        return {};
+    }
+    std::vector<uint8_t> bytes(size);
+    CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, bytes.data(), &size,
+                         nullptr, nullptr);
+    return bytes;
+}
+
+// The text between `key: "` and the next quote in quiz.js.
+std::string quotedValue(const std::string& js, const std::string& key) {
+    const size_t at = js.find(key + ": \"");
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() + 3;
+    return js.substr(start, js.find('"', start) - start);
+}
+
+// The one file of `folder` named `stem`.*, read whole ("" when none).
+std::string fileByStem(const std::string& folder, const std::string& stem) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + stem + ".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
+    return readFile(folder + found.cFileName);
+}
+
+// The three web forms carry the executable's own packages and prepared
+// pictures, byte for byte; without -o no executable is made.
+TEST_F(VexalPack, WebFormsCarryTheExecutablesPackagesAndPictures) {
+    for (const Example& e : kExamples) {
+        const std::string base = scratchDir() + "web-" + e.name;
+        const std::string folder = base + "\\", single = base + ".html", scorm = base + ".zip";
+        DeleteFileA(single.c_str());
+        DeleteFileA(scorm.c_str());
+        const std::string besideSource = examplePath(e.source).substr(0, examplePath(e.source).size() - 5) + ".exe";
+        DeleteFileA(besideSource.c_str());
+        PackRun r = runPack("build " + inQuotes(examplePath(e.source)) + " --web " + inQuotes(base) + " --web-single " +
+                            inQuotes(single) + " --scorm " + inQuotes(scorm));
+        ASSERT_EQ(r.exitCode, 0u) << e.name << ":\n" << r.err;
+        EXPECT_FALSE(exists(besideSource)) << e.name;
+        for (const char* said : {"web folder", "one-file web page", "SCORM package", "to share: put the folder",
+                                 "to share: import the zip"}) {
+            EXPECT_NE(r.out.find(said), std::string::npos) << said << " in\n" << r.out;
+        }
+
+        const std::vector<QuizResource> resources = resourcesOf(builtExample(e));
+        const std::string quiz = readFile(folder + "quiz.js");
+        EXPECT_EQ(fromBase64(quotedValue(quiz, "quizPackage")), find(resources, "PATCH", 104)->bytes) << e.name;
+        EXPECT_EQ(fromBase64(quotedValue(quiz, "codesPackage")), find(resources, "PATCH", 105)->bytes) << e.name;
+        int media = 0;
+        for (const QuizResource& res : resources) {
+            if (res.number < 400 || res.typeName == "PATCH") continue;
+            const bool answer = res.number > 10400;
+            const std::string stem = (answer ? "a" : "q") + std::to_string(res.number - (answer ? 10400 : 400));
+            EXPECT_EQ(bytesOf(fileByStem(folder + "media\\", stem)), res.bytes) << e.name << " " << stem;
+            ++media;
+        }
+        EXPECT_EQ(media, e.kind == 0 ? 0 : e.kind == 1 ? 2 * e.questions : e.questions) << e.name;
+        for (const char* page : {"index.html", "engine.js", "vexal.js", "vexal.css", "sw.js"}) {
+            EXPECT_TRUE(exists(folder + page)) << page;
+        }
+
+        const std::string html = readFile(single);
+        EXPECT_EQ(html.rfind("<!DOCTYPE html", 0), 0u);
+        EXPECT_EQ(html.find("src=\"engine.js\""), std::string::npos);
+        EXPECT_NE(html.find("codesPackage: \"" + quotedValue(quiz, "codesPackage") + "\""), std::string::npos);
+        const std::string zip = readFile(scorm);
+        EXPECT_EQ(zip.rfind("PK\x03\x04", 0), 0u);
+        EXPECT_NE(zip.find("imsmanifest.xml"), std::string::npos);
+        // Made again over itself: the earlier forms are replaced.
+        PackRun again = runPack("build " + inQuotes(examplePath(e.source)) + " --web " + inQuotes(base) +
+                                " --web-single " + inQuotes(single) + " --scorm " + inQuotes(scorm));
+        EXPECT_EQ(again.exitCode, 0u) << again.err;
+    }
+}
+
+TEST_F(VexalPack, WebFormsRefuseOutputsThatWouldDestroyTheUsersFiles) {
+    const std::string dir = scratchDir() + "web-outputs\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "photos").c_str(), nullptr);
+    writeFile(dir + "photos\\holiday.txt", "mine");
+    writeFile(dir + "flag.png", readFile(examplePath("drapeaux/images/suede.png")));
+    writeFile(dir + "quiz.quiz", "titre: t\ntype: image\n\nimage: flag.png\nanswer: a\n");
+    writeFile(dir + "letter.html", "Dear all");
+    writeFile(dir + "notes.zip", "not a zip");
+    const std::string source = inQuotes(dir + "quiz.quiz");
+    struct Case {
+        std::string args, message, kept;
+    };
+    const Case cases[] = {
+        {"--web " + inQuotes(dir + "photos"), "holds other files", dir + "photos\\holiday.txt"},
+        {"--web " + inQuotes(dir + "letter.html"), "is a file, not a folder", dir + "letter.html"},
+        {"--web-single " + inQuotes(dir + "letter.html"), "is not a web page", dir + "letter.html"},
+        {"--scorm " + inQuotes(dir + "notes.zip"), "is not a zip", dir + "notes.zip"},
+        {"--scorm " + inQuotes(dir + "FLAG.png"), "one of the quiz's own files", dir + "flag.png"},
+        {"--web-single " + inQuotes(dir + "quiz.quiz"), "one of the quiz's own files", dir + "quiz.quiz"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = readFile(c.kept);
+        PackRun r = runPack("build " + source + " " + c.args);
+        EXPECT_EQ(r.exitCode, 1u) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ":\n" << r.err;
+        EXPECT_EQ(readFile(c.kept), before) << c.args;
+    }
+    EXPECT_FALSE(exists(dir + "photos\\index.html"));
+    for (const char* args : {"check --web x", "build --web", "build --scorm a.zip --scorm b.zip"}) {
+        PackRun r = runPack(std::string(args) + (std::string(args).rfind("check", 0) == 0 ? " " + source : ""));
+        EXPECT_EQ(r.exitCode, 2u) << args << ":\n" << r.err;
+    }
+}
 
 TEST_F(VexalPack, EveryExecutableItMakesHasSoundHeadersAndItsChecksum) {
     for (const Example& e : kExamples) {

@@ -61,6 +61,26 @@ const char* mediaExtension(MediaFormat format) {
     }
 }
 
+const char* pictureMediaType(PictureFormat format) {
+    switch (format) {
+    case PictureFormat::Jpeg: return "image/jpeg";
+    case PictureFormat::Gif: return "image/gif";
+    case PictureFormat::Png: return "image/png";
+    default: return "application/octet-stream";
+    }
+}
+
+const char* mediaMediaType(MediaFormat format) {
+    switch (format) {
+    case MediaFormat::Mp3: return "audio/mpeg";
+    case MediaFormat::Wav: return "audio/wav";
+    case MediaFormat::Avi: return "video/x-msvideo";
+    case MediaFormat::Wmv: return "video/x-ms-wmv";
+    case MediaFormat::Mpeg: return "video/mpeg";
+    default: return "application/octet-stream";
+    }
+}
+
 bool addId3TagIfNeeded(std::vector<uint8_t>* mp3) {
     const std::vector<uint8_t>& b = *mp3;
     if (b.empty() || b[0] == 'I' || !isMp3Frame(b.data(), b.size()) || b[1] == 0xF3) return false;

@@ -17,6 +17,10 @@ MediaFormat mediaFormat(const uint8_t* bytes, size_t size);
 // "avi", "wmv", "mpg"; "bin" for Unknown.
 const char* pictureExtension(PictureFormat format);
 const char* mediaExtension(MediaFormat format);
+// Their media types for the web: "image/jpeg" ..., "audio/mpeg", "audio/wav",
+// "video/x-msvideo", "video/x-ms-wmv", "video/mpeg"; "application/octet-stream" for Unknown.
+const char* pictureMediaType(PictureFormat format);
+const char* mediaMediaType(MediaFormat format);
 
 // The player names a media file by its first bytes and knows an MP3 file only by
 // a leading ID3 tag or the frame header FF F3; other MP3 files (the usual FF FB

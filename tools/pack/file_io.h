@@ -33,6 +33,10 @@ inline bool writeWholeFile(const std::string& path, const void* data, size_t siz
     return ok;
 }
 
+// Creates the folder at `path` (its parent must exist); true when it is there
+// afterwards, made now or before. On failure `error` says why.
+bool makeFolder(const std::string& path, Wording* error);
+
 // A file's size and last-write time (in the system's own units: only compared).
 struct FileStamp {
     uint64_t size = 0;

@@ -77,6 +77,16 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, Word
     return ok;
 }
 
+bool makeFolder(const std::string& path, Wording* error) {
+    struct stat info;
+    if (mkdir(nativeName(path).c_str(), 0777) == 0) return true;
+    const int code = errno;
+    if (stat(nativeName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    *error = Wording{"cannot create the folder ", "impossible de créer le dossier "} + quoted(path) +
+             Wording{": ", " : "} + reason(code);
+    return false;
+}
+
 bool fileStamp(const std::string& path, FileStamp* stamp) {
     struct stat info;
     if (stat(nativeName(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

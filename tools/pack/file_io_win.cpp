@@ -84,6 +84,17 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, Word
     return ok;
 }
 
+bool makeFolder(const std::string& path, Wording* error) {
+    const std::wstring wide = widen(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    const DWORD code = GetLastError();
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    *error = Wording{"cannot create the folder ", "impossible de créer le dossier "} + quoted(path) +
+             Wording{": ", " : "} + reason(code);
+    return false;
+}
+
 bool fileStamp(const std::string& path, FileStamp* stamp) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data) ||

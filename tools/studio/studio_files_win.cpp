@@ -129,6 +129,10 @@ bool isExecutableName(const std::wstring& path) {
 }
 
 void showDocument(StudioState* s) {
+    // Nothing before the document shown can be undone; a recovered copy is not the file saved.
+    resetHistory(&s->history);
+    if (s->modified) s->history.saved = ~0u;
+    updateUndoMenu(s);
     fillHeaderForm(s);
     s->selected = 0;
     refreshProblems(s);
@@ -474,6 +478,10 @@ bool saveDocument(StudioState* s, bool askName) {
     s->path = path;
     s->doc.fileName = baseNameOf(narrow(path));
     s->modified = false;
+    // Saved elsewhere, its file names were written anew: earlier steps named them from the old folder.
+    if (moved) resetHistory(&s->history);
+    markSaved(&s->history);
+    updateUndoMenu(s);
     updateCaption(s);
     setStatus(s, L"Enregistr\u00e9 : " + path);
     if (moved) {

@@ -5,8 +5,10 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "question_table.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
 
@@ -52,6 +54,17 @@ int controlOfField(DocField field) {
 }
 
 HWND item(StudioState* s, int id) { return GetDlgItem(s->window, id); }
+
+// Typing after this long a pause starts a step of its own, as editors group it.
+constexpr DWORD kTypingPause = 1000;
+
+std::string numbered(const char* what, int q) { return std::string(what) + " de la question " + std::to_string(q); }
+
+// "saisie dans « réponse 2 » de la question 4"
+std::string typingLabel(const FieldControl& f, int q) {
+    const std::string name = quoted(f.header ? docFieldName(f.field) : tableFieldCaption(f.field)).fr;
+    return f.header ? "saisie dans " + name : numbered(("saisie dans " + name).c_str(), q);
+}
 
 void setText(StudioState* s, int id, const std::string& utf8) {
     std::wstring text = widen(utf8);
@@ -192,11 +205,37 @@ void documentChanged(StudioState* s, bool onlySelectedRow) {
         updateCaption(s);  // a round trip to the window manager: only when the mark changes
     }
     ++s->generation;
+    updateUndoMenu(s);
     // The files' problems stay listed until their next check replaces them.
     const bool sameProblems = refreshProblems(s);
     refreshQuestionList(s, onlySelectedRow && sameProblems);
     SetTimer(s->window, 1, 300, nullptr);  // the files are checked once typing pauses
     startThumbnails(s);
+}
+
+void updateUndoMenu(StudioState* s) {
+    HMENU menu = GetMenu(s->window);
+    if (!menu) return;
+    const std::string undo = undoLabel(s->history, s->doc), redo = redoLabel(s->history, s->doc);
+    const std::wstring undoText = L"&Annuler" + (undo.empty() ? L"" : L" : " + widen(undo)) + L"\tCtrl+Z";
+    const std::wstring redoText = L"&R\u00e9tablir" + (redo.empty() ? L"" : L" : " + widen(redo)) + L"\tCtrl+Y";
+    const bool editable = s->doc.readAsText;
+    ModifyMenuW(menu, kCmdUndo, MF_BYCOMMAND | MF_STRING | (editable && !undo.empty() ? MF_ENABLED : MF_GRAYED),
+                kCmdUndo, undoText.c_str());
+    ModifyMenuW(menu, kCmdRedo, MF_BYCOMMAND | MF_STRING | (editable && !redo.empty() ? MF_ENABLED : MF_GRAYED),
+                kCmdRedo, redoText.c_str());
+}
+
+void stepThroughHistory(StudioState* s, bool redo) {
+    if (!s->doc.readAsText) return;
+    if (!(redo ? redoEdit(&s->history, &s->doc) : undoEdit(&s->history, &s->doc))) return;
+    const int selected = s->selected;
+    documentChanged(s);
+    s->modified = modifiedSinceSaved(s->history);
+    updateCaption(s);
+    fillHeaderForm(s);
+    const int count = questionCount(s->doc);
+    selectQuestion(s, selected > 0 ? std::min(selected, count) : (count > 0 ? 1 : 0));
 }
 
 void filesMayHaveChanged(StudioState* s) {
@@ -211,6 +250,10 @@ void onFieldEdited(StudioState* s, int id) {
     if (!f) return;
     const int q = f->header ? 0 : s->selected;
     if (!f->header && q <= 0) return;
+    const DWORD now = GetTickCount();
+    if (now - s->lastTyping > kTypingPause) breakEditGroup(&s->history);
+    s->lastTyping = now;
+    recordEdit(&s->history, s->doc, typingLabel(*f, q), id * (kMaxQuestions + 1) + q);
     if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) {
         if (!s->doc.readAsText) setText(s, id, fieldValue(s->doc, q, f->field));  // what the field shows is the document
         return;
@@ -224,6 +267,7 @@ void onComboChanged(StudioState* s, int id) {
     if (s->filling) return;
     int index = static_cast<int>(SendMessageW(item(s, id), CB_GETCURSEL, 0, 0));
     if (index < 0) return;
+    recordEdit(&s->history, s->doc, id == kIdKind ? "changement du type" : "changement de la r\xC3\xA9v\xC3\xA9lation");
     bool ok = id == kIdKind ? setFieldValue(&s->doc, 0, DocField::Kind, kindWord(static_cast<QuizKind>(index)))
                             : setFieldValue(&s->doc, 0, DocField::Reveal, revealWord(static_cast<RevealMode>(index)));
     if (!ok) {
@@ -247,6 +291,7 @@ void chooseColour(StudioState* s) {
     char value[8];
     std::snprintf(value, sizeof value, "#%02X%02X%02X", GetRValue(cc.rgbResult), GetGValue(cc.rgbResult),
                   GetBValue(cc.rgbResult));
+    recordEdit(&s->history, s->doc, "changement de la couleur de fond");
     if (setFieldValue(&s->doc, 0, DocField::Background, value)) documentChanged(s);
     fillHeaderForm(s);
 }
@@ -340,6 +385,7 @@ void questionCommand(StudioState* s, int command) {
     bool done = false;
     switch (command) {
     case kCmdAddQuestion:
+        recordEdit(&s->history, s->doc, "ajout d'une question");
         done = addQuestion(&s->doc, &next);
         if (!done) {
             studioMessage(s->window, L"Un quiz a au plus " + std::to_wstring(kMaxQuestions) + L" questions.",
@@ -347,6 +393,7 @@ void questionCommand(StudioState* s, int command) {
         }
         break;
     case kCmdDuplicateQuestion:
+        recordEdit(&s->history, s->doc, numbered("duplication", q));
         done = duplicateQuestion(&s->doc, q);
         next = q + 1;
         break;
@@ -356,13 +403,16 @@ void questionCommand(StudioState* s, int command) {
                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             return;
         }
+        recordEdit(&s->history, s->doc, numbered("suppression", q));
         done = deleteQuestion(&s->doc, q);
         break;
     case kCmdMoveUp:
+        recordEdit(&s->history, s->doc, numbered("d\xC3\xA9placement", q));
         done = moveQuestion(&s->doc, q, -1);
         next = q - 1;
         break;
     case kCmdMoveDown:
+        recordEdit(&s->history, s->doc, numbered("d\xC3\xA9placement", q));
         done = moveQuestion(&s->doc, q, 1);
         next = q + 1;
         break;

@@ -32,6 +32,8 @@ struct StudioState {
     QuizDocument doc;
     std::wstring path;  // the source's file, empty for a new quiz not saved yet
     bool modified = false;
+    EditHistory history;      // undo and redo of the document
+    DWORD lastTyping = 0;     // GetTickCount of the last keystroke taken: typing after a pause is a new step
     bool filling = false;  // the form is being filled from the document: its changes are not edits
     int selected = 0;      // the question in the form, from 1; 0 none
     int dpi = 96;
@@ -91,6 +93,10 @@ void documentChanged(StudioState* s, bool onlySelectedRow = false);
 // The files the quiz names may have changed outside: checked, thumbnailed and previewed again.
 void filesMayHaveChanged(StudioState* s);
 void updateCaption(StudioState* s);
+// The Édition menu names the steps Ctrl+Z and Ctrl+Y would take.
+void updateUndoMenu(StudioState* s);
+// Undoes (or redoes) one step of the document and shows the result.
+void stepThroughHistory(StudioState* s, bool redo);
 void browseForFile(StudioState* s, int browseId);
 void takeDroppedFiles(StudioState* s, HDROP drop);
 void playMedia(StudioState* s);

@@ -305,6 +305,9 @@ HMENU buildMenu() {
     AppendMenuW(file, MF_STRING, kCmdSaveAs, L"Enregistrer &sous\u2026\tCtrl+Maj+S");
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, kCmdQuit, L"&Quitter");
+    HMENU editing = CreatePopupMenu();
+    AppendMenuW(editing, MF_STRING | MF_GRAYED, kCmdUndo, L"&Annuler\tCtrl+Z");
+    AppendMenuW(editing, MF_STRING | MF_GRAYED, kCmdRedo, L"&R\u00e9tablir\tCtrl+Y");
     HMENU quiz = CreatePopupMenu();
     AppendMenuW(quiz, MF_STRING, kCmdTry, L"&Essayer\tF5");
     AppendMenuW(quiz, MF_STRING, kCmdBuild, L"&Cr\u00e9er le quiz\u2026\tCtrl+B");
@@ -315,6 +318,7 @@ HMENU buildMenu() {
     AppendMenuW(questions, MF_STRING, kCmdMoveUp, L"&Monter\tAlt+Haut");
     AppendMenuW(questions, MF_STRING, kCmdMoveDown, L"D&escendre\tAlt+Bas");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fichier");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(editing), L"&\u00c9dition");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(quiz), L"Qui&z");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(questions), L"Question&s");
     return bar;
@@ -348,6 +352,8 @@ void runCommand(StudioState* s, int command) {
     case kCmdTry: startBuild(s, true); break;
     case kCmdBuild: startBuild(s, false); break;
     case kCmdQuit: SendMessageW(s->window, WM_CLOSE, 0, 0); break;
+    case kCmdUndo: stepThroughHistory(s, false); break;
+    case kCmdRedo: stepThroughHistory(s, true); break;
     default: questionCommand(s, command); break;
     }
 }
@@ -534,6 +540,9 @@ HACCEL studioAccelerators() {
         {FVIRTKEY | FCONTROL, 'D', kCmdDuplicateQuestion},
         {FVIRTKEY | FALT, VK_UP, kCmdMoveUp},
         {FVIRTKEY | FALT, VK_DOWN, kCmdMoveDown},
+        {FVIRTKEY | FCONTROL, 'Z', kCmdUndo},
+        {FVIRTKEY | FCONTROL, 'Y', kCmdRedo},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'Z', kCmdRedo},
     };
     return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }

@@ -30,6 +30,11 @@ enum StudioCommand {
     kCmdDeleteQuestion,
     kCmdMoveUp,
     kCmdMoveDown,
+    kCmdUndo,
+    kCmdRedo,
+    kCmdImport,       // Questions > Importer…: a table or pictures, through the preview
+    kCmdPaste,        // Ctrl+V in the question list: a copied table, through the preview
+    kCmdExport,       // the questions as CSV
 };
 
 // Control identifiers, so that tests and the layout find the controls.

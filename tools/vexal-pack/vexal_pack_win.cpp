@@ -3,6 +3,7 @@
 // program as the RCDATA resource "PLAYER" and is copied out for every build.
 //
 //   vexal-pack build SOURCE [-o QUIZ.exe] [--keep-pictures]
+//                    [--web FOLDER] [--web-single FILE.html] [--scorm FILE.zip]
 //   vexal-pack check SOURCE
 //   vexal-pack extract QUIZ.exe [-o FOLDER] [--force]
 //   vexal-pack import TABLE [-o QUIZ.quiz] [--kind KIND] [--force]
@@ -26,6 +27,8 @@
 #include "quizdata/quiz_executable_win.h"
 #include "source_paths.h"
 #include "base/utf16_text_win.h"
+#include "web_bundle.h"
+#include "web_output_win.h"
 
 namespace {
 
@@ -38,6 +41,11 @@ const char kUsage[] =
     "                                               make the quiz executable (default: SOURCE with .exe);\n"
     "                                               pictures larger than the player shows them are\n"
     "                                               scaled down, unless --keep-pictures\n"
+    "        [--web FOLDER] [--web-single FILE.html] [--scorm FILE.zip]\n"
+    "                                               make the quiz as a web page instead (also the\n"
+    "                                               executable when -o is given): a folder for a web\n"
+    "                                               host, one HTML file, or a SCORM 1.2 package for\n"
+    "                                               Moodle and school workspaces (docs/web.md)\n"
     "  vexal-pack check SOURCE                      check the source and its files, make nothing\n"
     "  vexal-pack extract QUIZ.exe [-o FOLDER] [--force]\n"
     "                                               write the quiz's source and files into FOLDER\n"
@@ -89,6 +97,7 @@ struct Arguments {
     std::string output;
     bool force = false;
     bool keepPictures = false;
+    std::vector<std::pair<WebForm, std::string>> webOutputs;
     std::string kind;  // of an imported quiz
     std::string problem;
 };
@@ -113,6 +122,13 @@ Arguments parseArguments() {
             a.force = true;
         } else if (s == "--keep-pictures") {
             a.keepPictures = true;
+        } else if (s == "--web" || s == "--web-single" || s == "--scorm") {
+            const WebForm form = s == "--web" ? WebForm::Folder : s == "--scorm" ? WebForm::Scorm : WebForm::SingleFile;
+            bool twice = false;
+            for (const auto& given : a.webOutputs) twice = twice || given.first == form;
+            if (i + 1 >= args.size()) a.problem = s + " needs a name after it";
+            else if (twice) a.problem = s + " given twice";
+            else a.webOutputs.push_back({form, args[++i]});
         } else if (s == "-h" || s == "--help" || s == "help") {
             a.command = "help";
         } else if (s.size() > 1 && s[0] == '-') {
@@ -236,35 +252,62 @@ void printPictureSummary(const std::vector<PictureReport>& pictures) {
         std::printf("  pictures: %s -> %s\n", describeByteCount(before).c_str(), describeByteCount(after).c_str());
 }
 
+// Writes each web form asked for; prints one line for each and how to share it.
+bool buildWebOutputs(const Arguments& a, const QuizCheck& check, const std::string& sourcePath) {
+    bool ok = true;
+    for (const auto& [form, path] : a.webOutputs) {
+        WebOutputReport report;
+        Wording error;
+        if (!writeWebOutput(form, path, check.source, sourcePath, check.resources, &report, &error)) {
+            std::fprintf(stderr, "vexal-pack: %s: %s\n", webFormName(form).en.c_str(), error.en.c_str());
+            ok = false;
+            continue;
+        }
+        std::printf("%s: %s, %d file%s, %s\n  to share: %s\n", path.c_str(), webFormName(form).en.c_str(),
+                    report.files, report.files == 1 ? "" : "s", describeByteCount(report.bytes).c_str(),
+                    howToShare(form).en.c_str());
+        if (report.large) {
+            std::fprintf(stderr, "warning: %s is %s: mail services and platforms may refuse a file that large; "
+                                 "--web or --scorm keep the pictures and media as files\n",
+                         path.c_str(), describeByteCount(report.bytes).c_str());
+        }
+    }
+    return ok;
+}
+
 int buildCommand(const Arguments& a) {
     if (a.inputs.size() != 1) {
         std::fprintf(stderr, "vexal-pack: build takes one quiz source\n%s", kUsage);
         return 2;
     }
     const std::string& sourcePath = a.inputs[0];
+    // With web forms asked for, the executable is made only when named.
+    const bool executable = a.webOutputs.empty() || !a.output.empty();
     std::string output = a.output.empty() ? replaceExtension(sourcePath, ".exe") : a.output;
     ResourceOptions options;
     options.preparePictures = !a.keepPictures;
     QuizCheck check;
     const QuizSource& source = check.source;
     const std::vector<QuizResource>& resources = check.resources;
-    if (!prepareQuiz(sourcePath, options, &check) || !outputIsSafe(output, sourcePath, source)) {
+    if (!prepareQuiz(sourcePath, options, &check) || (executable && !outputIsSafe(output, sourcePath, source))) {
         std::fprintf(stderr, "vexal-pack: nothing was built\n");
         return 1;
     }
-    std::string player, why;
-    if (!writePlayerCopy(&player)) return 1;
-    bool ok = writeQuizExecutable(player.c_str(), output.c_str(), resources, &why);
-    DeleteFileW(widen(player).c_str());
-    if (!ok) {
-        std::fprintf(stderr, "vexal-pack: %s\nvexal-pack: nothing was built\n", why.c_str());
-        return 1;
+    if (executable) {
+        std::string player, why;
+        if (!writePlayerCopy(&player)) return 1;
+        bool ok = writeQuizExecutable(player.c_str(), output.c_str(), resources, &why);
+        DeleteFileW(widen(player).c_str());
+        if (!ok) {
+            std::fprintf(stderr, "vexal-pack: %s\nvexal-pack: nothing was built\n", why.c_str());
+            return 1;
+        }
+        std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
+                    static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
+                    kindRow(source.kind).english, revealWord(source.revealMode), static_cast<int>(resources.size()));
     }
-    std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
-                static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                kindRow(source.kind).english, revealWord(source.revealMode), static_cast<int>(resources.size()));
     printPictureSummary(check.pictures);
-    return 0;
+    return buildWebOutputs(a, check, sourcePath) ? 0 : 1;
 }
 
 int checkCommand(const Arguments& a) {
@@ -394,6 +437,10 @@ int importCommand(const Arguments& a) {
 int runCommand(const Arguments& a) {
     if (!a.problem.empty()) {
         std::fprintf(stderr, "vexal-pack: %s\n%s", a.problem.c_str(), kUsage);
+        return 2;
+    }
+    if (!a.webOutputs.empty() && a.command != "build") {
+        std::fprintf(stderr, "vexal-pack: --web, --web-single and --scorm go with build\n%s", kUsage);
         return 2;
     }
     if (a.command == "build") return buildCommand(a);
