@@ -91,6 +91,34 @@ if(benchmark_FOUND)
     endforeach()
 endif()
 
+# Raw inflate against every peer found, the same program as the Windows build's.
+add_executable(inflate_ratio ${PROJECT_SOURCE_DIR}/bench/inflate_ratio.cpp)
+target_link_libraries(inflate_ratio PRIVATE vexal_core ZLIB::ZLIB)
+target_compile_definitions(inflate_ratio PRIVATE VEXAL_PEER_ZLIB=1)
+foreach(peer deflate isal)
+    if(VEXAL_LIB_${peer})
+        string(TOUPPER ${peer} _p)
+        string(REPLACE DEFLATE LIBDEFLATE _p ${_p})
+        target_link_libraries(inflate_ratio PRIVATE ${VEXAL_LIB_${peer}})
+        target_compile_definitions(inflate_ratio PRIVATE VEXAL_PEER_${_p}=1)
+    endif()
+endforeach()
+add_test(NAME bench.inflate_ratio
+         COMMAND sh -c "python3 '${PROJECT_SOURCE_DIR}/bench/make_real_corpus.py' --smoke '${PROJECT_SOURCE_DIR}' - \"$0\" && \"$1\" \"$0\" --smoke"
+                 ${PROJECT_BINARY_DIR}/bench-data/smoke $<TARGET_FILE:inflate_ratio>)
+set_tests_properties(bench.inflate_ratio PROPERTIES LABELS bench)
+
+# Full PNG decoding against stb_image and spng, the same program as the Windows build's.
+add_executable(png_ratio ${PROJECT_SOURCE_DIR}/bench/png_ratio.cpp)
+target_link_libraries(png_ratio PRIVATE vexal_core)
+target_include_directories(png_ratio PRIVATE ${VEXAL_STB_INCLUDE})
+if(VEXAL_LIB_spng)
+    target_link_libraries(png_ratio PRIVATE ${VEXAL_LIB_spng} ZLIB::ZLIB)
+    target_compile_definitions(png_ratio PRIVATE VEXAL_PEER_SPNG=1)
+endif()
+add_test(NAME bench.png_ratio COMMAND png_ratio ${PROJECT_SOURCE_DIR}/docs --smoke)
+set_tests_properties(bench.png_ratio PROPERTIES LABELS bench)
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(tools)
 endif()
@@ -140,3 +168,12 @@ add_test(NAME native.scorm_package
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/web/scorm_package_test.sh $<TARGET_FILE:make_web_bundle>
                  ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/scorm-test)
 set_tests_properties(native.scorm_package PROPERTIES LABELS native TIMEOUT 300)
+
+# A short run of the web engine's benchmark proves it still works; the figures
+# come from scripts/bench.sh.
+if(TARGET answer_checker_bench)
+    add_test(NAME bench.web_engine_bench
+             COMMAND ${VEXAL_NODE} ${PROJECT_SOURCE_DIR}/bench/web_engine_bench.js ${VEXAL_ENGINE_JS}
+                     $<TARGET_FILE:answer_checker_bench> --quick)
+    set_tests_properties(bench.web_engine_bench PROPERTIES LABELS bench)
+endif()

@@ -3,14 +3,40 @@ enable_language(RC)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
 # Object libraries: every object is linked, so the portable Quiz reaches its GDI
-# glue without archive-order games. Programs link both (VEXAL_WIN_LINK).
+# glue without archive-order games. Programs link both (VEXAL_WIN_LINK), and
+# the library of what clang compiles (below).
+# The decoding loops are compiled by Debian's clang for this same target
+# (x86_64-w64-mingw32, MinGW's own C++ headers) and linked into the same static
+# programs: MinGW GCC turns inflate's branch-free literal-or-match step back
+# into a branch and loses a third of its speed (bench/inflate_ratio.cpp).
+find_program(VEXAL_CLANGXX NAMES clang++ REQUIRED)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name OUTPUT_VARIABLE _libgcc
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(_gcc_dir ${_libgcc} DIRECTORY)
+set(_gxx_headers ${_gcc_dir}/include/c++)
+set(VEXAL_CLANG_SOURCES ${PROJECT_SOURCE_DIR}/src/images/inflate.cpp)
+foreach(src IN LISTS VEXAL_CLANG_SOURCES)
+    get_filename_component(_name ${src} NAME_WE)
+    set(_obj ${PROJECT_BINARY_DIR}/clang-objects/${_name}.obj)
+    add_custom_command(
+        OUTPUT ${_obj}
+        COMMAND ${VEXAL_CLANGXX} --target=x86_64-w64-mingw32 -std=c++17 -O3 -DNDEBUG ${VEXAL_WARNINGS}
+                -nostdinc++ -isystem ${_gxx_headers} -isystem ${_gxx_headers}/x86_64-w64-mingw32
+                -I${PROJECT_SOURCE_DIR}/src -MD -MF ${_obj}.d -c ${src} -o ${_obj}
+        DEPENDS ${src} DEPFILE ${_obj}.d
+        COMMENT "Compiling ${_name}.cpp with clang for MinGW" VERBATIM)
+    list(REMOVE_ITEM VEXAL_PORTABLE_SOURCES ${src})
+    list(APPEND _clang_objects ${_obj})
+endforeach()
+add_library(vexal_core_clang STATIC ${_clang_objects})
+set_target_properties(vexal_core_clang PROPERTIES LINKER_LANGUAGE CXX)
 vexal_core_library(vexal_core TYPE OBJECT)
 set(VEXAL_WIN_LIBS user32 gdi32 comctl32 ole32 oleaut32 uuid shell32 shlwapi kernel32)
 add_library(vexal_win OBJECT ${VEXAL_WIN_SOURCES})
 target_include_directories(vexal_win PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(vexal_win PRIVATE ${VEXAL_WARNINGS})
 target_link_libraries(vexal_win PUBLIC ${VEXAL_WIN_LIBS})
-set(VEXAL_WIN_LINK vexal_win vexal_core ${VEXAL_WIN_LIBS})
+set(VEXAL_WIN_LINK vexal_win vexal_core vexal_core_clang ${VEXAL_WIN_LIBS})
 
 # Resources: dialog templates, cursor, icons (src/shell/resources).
 set(VEXAL_RC ${PROJECT_SOURCE_DIR}/src/shell/resources/vexal.rc)
@@ -90,11 +116,51 @@ if(TARGET answer_propagation_bench_win)
                          RESOURCE_LOCK display)  # it moves the focus
 endif()
 
+# Raw inflate of the shipped objects against peers built by the same compiler:
+# MinGW's zlib (Debian's libz-mingw-w64-dev) and, when scripts/bench.sh has
+# fetched its Debian source into VEXAL_PEER_SOURCES, libdeflate (built here
+# with its own -O2, as its Makefile does). The suite runs it once (--smoke).
+set(VEXAL_PEER_SOURCES "" CACHE PATH "Unpacked Debian sources of benchmark peers (bench/peer_sources.sh)")
+find_library(VEXAL_MINGW_ZLIB NAMES libz.a z)
+add_executable(inflate_ratio ${PROJECT_SOURCE_DIR}/bench/inflate_ratio.cpp)
+target_link_libraries(inflate_ratio PRIVATE ${VEXAL_WIN_LINK})
+if(VEXAL_MINGW_ZLIB)
+    target_link_libraries(inflate_ratio PRIVATE ${VEXAL_MINGW_ZLIB})
+    target_compile_definitions(inflate_ratio PRIVATE VEXAL_PEER_ZLIB=1)
+endif()
+if(VEXAL_PEER_SOURCES AND EXISTS ${VEXAL_PEER_SOURCES}/libdeflate/libdeflate.h)
+    file(GLOB _libdeflate_sources ${VEXAL_PEER_SOURCES}/libdeflate/lib/*.c ${VEXAL_PEER_SOURCES}/libdeflate/lib/x86/*.c)
+    add_library(peer_libdeflate STATIC ${_libdeflate_sources})
+    target_include_directories(peer_libdeflate PUBLIC ${VEXAL_PEER_SOURCES}/libdeflate)
+    target_compile_options(peer_libdeflate PRIVATE -O2 -w)
+    target_link_libraries(inflate_ratio PRIVATE peer_libdeflate)
+    target_compile_definitions(inflate_ratio PRIVATE VEXAL_PEER_LIBDEFLATE=1)
+endif()
+# Full PNG decoding against stb_image (Debian's header) and, when fetched, spng.
+add_executable(png_ratio ${PROJECT_SOURCE_DIR}/bench/png_ratio.cpp)
+target_link_libraries(png_ratio PRIVATE ${VEXAL_WIN_LINK})
+target_include_directories(png_ratio PRIVATE ${VEXAL_STB_WRITE_INCLUDE})
+if(VEXAL_MINGW_ZLIB AND VEXAL_PEER_SOURCES AND EXISTS ${VEXAL_PEER_SOURCES}/libspng/spng/spng.c)
+    add_library(peer_spng STATIC ${VEXAL_PEER_SOURCES}/libspng/spng/spng.c)
+    target_include_directories(peer_spng PUBLIC ${VEXAL_PEER_SOURCES}/libspng/spng)
+    target_compile_definitions(peer_spng PUBLIC SPNG_STATIC)
+    target_compile_options(peer_spng PRIVATE -O2 -w)
+    target_link_libraries(peer_spng PUBLIC ${VEXAL_MINGW_ZLIB})
+    target_link_libraries(png_ratio PRIVATE peer_spng)
+    target_compile_definitions(png_ratio PRIVATE VEXAL_PEER_SPNG=1)
+endif()
+add_test(NAME win.bench.png_ratio COMMAND png_ratio ${PROJECT_SOURCE_DIR}/docs --smoke)
+set_tests_properties(win.bench.png_ratio PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 300)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME win.bench.inflate_ratio
+         COMMAND sh -c "'${Python3_EXECUTABLE}' '${PROJECT_SOURCE_DIR}/bench/make_real_corpus.py' --smoke '${PROJECT_SOURCE_DIR}' - \"$0\" && '${PROJECT_BINARY_DIR}/wine-run' \"$1\" \"$0\" --smoke"
+                 ${PROJECT_BINARY_DIR}/bench-data/smoke $<TARGET_FILE:inflate_ratio>)
+set_tests_properties(win.bench.inflate_ratio PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 300)
+
 # The save soak: bench/save_soak.py kills this saving player again and again
 # and checks the answers file after each kill; the suite runs a short round.
 add_executable(save_soak_player_win ${PROJECT_SOURCE_DIR}/bench/win/save_soak_player_win.cpp ${VEXAL_RC})
 target_link_libraries(save_soak_player_win PRIVATE ${VEXAL_WIN_LINK})
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME win.save_soak
          COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/bench/save_soak.py --wine ${PROJECT_BINARY_DIR}/wine-run
                  --player $<TARGET_FILE:save_soak_player_win> --dir ${PROJECT_BINARY_DIR}/save-soak --kills 40)

@@ -136,7 +136,7 @@ for example in ("capitales", "drapeaux", "mots", "formes"):
             path = os.path.join(dirpath, name)
             add_file("exemples/" + os.path.relpath(path, folder.rsplit(os.sep, 1)[0]).replace(os.sep, "/"), path)
 docs = [("README.md", "vexal.html"), ("docs/making-a-quiz.md", "docs/faire-un-quiz.html"),
-        ("docs/quiz-source.md", "docs/source-de-quiz.html")]
+        ("docs/quiz-source.md", "docs/source-de-quiz.html"), ("docs/web.md", "docs/page-web.html")]
 links = {os.path.basename(src)[:-3]: os.path.basename(dst)[:-5] for src, dst in docs}
 for src, dst in docs:
     with open(os.path.join(root, src), encoding="utf-8") as f:

@@ -2,28 +2,29 @@
 // message_box_win.h).
 #include "base/message_box_win.h"
 
+#include <deque>
+#include <string>
+
 namespace {
 
-constexpr int kMaxPending = 8;
 constexpr UINT kShowPending = WM_APP + 1;
 const char kPosterClass[] = "VexalMessagePoster";
 
 struct PendingMessage {
-    char text[512];
-    char title[64];
+    std::string text;
+    std::string title;
     UINT style;
 };
 
+// Every message asked for is kept whole until shown: each may be the only word
+// of a fault the user has to know about.
 struct MessageQueue {
     int deferring;  // DeferredMessages alive
     int showing;    // boxes up
-    int count;
-    PendingMessage pending[kMaxPending];
+    std::deque<PendingMessage> pending;
     HWND poster;
 };
 MessageQueue queue;
-
-void copyInto(char* to, int size, const char* from) { lstrcpynA(to, from ? from : "", size); }
 
 void giveFocusBack(HWND focus) {
     if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
@@ -40,11 +41,10 @@ void showNow(const char* text, const char* title, UINT style) {
 // Shows what was kept, oldest first, unless a box is up or a focus change is
 // under way (whoever ends those comes back here).
 void showPending() {
-    while (queue.count > 0 && !queue.showing && !queue.deferring) {
-        PendingMessage next = queue.pending[0];
-        --queue.count;
-        for (int i = 0; i < queue.count; ++i) queue.pending[i] = queue.pending[i + 1];
-        showNow(next.text, next.title, next.style);
+    while (!queue.pending.empty() && !queue.showing && !queue.deferring) {
+        PendingMessage next = std::move(queue.pending.front());
+        queue.pending.pop_front();
+        showNow(next.text.c_str(), next.title.c_str(), next.style);
     }
 }
 
@@ -70,11 +70,7 @@ HWND posterWindow() {
 }
 
 void keep(const char* text, const char* title, UINT style) {
-    if (queue.count >= kMaxPending) return;
-    PendingMessage& m = queue.pending[queue.count++];
-    copyInto(m.text, sizeof m.text, text);
-    copyInto(m.title, sizeof m.title, title);
-    m.style = style;
+    queue.pending.push_back(PendingMessage{text ? text : "", title ? title : "", style});
 }
 
 }  // namespace
@@ -92,7 +88,7 @@ void showMessage(const char* text, const char* title, UINT style) {
 DeferredMessages::DeferredMessages() { ++queue.deferring; }
 
 DeferredMessages::~DeferredMessages() {
-    if (--queue.deferring == 0 && queue.count > 0) PostMessageA(posterWindow(), kShowPending, 0, 0);
+    if (--queue.deferring == 0 && !queue.pending.empty()) PostMessageA(posterWindow(), kShowPending, 0, 0);
 }
 
 int askNow(const wchar_t* text, const wchar_t* title, UINT style) {
@@ -101,6 +97,6 @@ int askNow(const wchar_t* text, const wchar_t* title, UINT style) {
     int button = MessageBoxW(nullptr, text, title, style | MB_TASKMODAL);
     --queue.showing;
     giveFocusBack(focus);
-    if (queue.count > 0) PostMessageA(posterWindow(), kShowPending, 0, 0);
+    if (!queue.pending.empty()) PostMessageA(posterWindow(), kShowPending, 0, 0);
     return button;
 }

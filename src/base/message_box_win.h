@@ -4,7 +4,7 @@
 // it on the main window).
 //
 // A box must not open in the middle of a focus change: while a DeferredMessages
-// lives (the answer fields' WM_KILLFOCUS), messages are kept, up to eight, and
+// lives (the answer fields' WM_KILLFOCUS), every message is kept, whole, and
 // shown once the message being handled is done, through a posted message to a
 // message-only window of this module. A box asked for while another is up
 // waits for it to close.

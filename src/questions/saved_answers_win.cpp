@@ -68,6 +68,11 @@ bool isFile(const wchar_t* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isFolder(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool writeAll(HANDLE file, const char* data, size_t size) {
     while (size > 0) {
         DWORD chunk = size < kWriteChunk ? static_cast<DWORD>(size) : kWriteChunk;
@@ -137,7 +142,9 @@ std::wstring failureText(SaveOutcome outcome) {
     currentAnswersFileName(name);
     std::wstring text = L"Les r\u00E9ponses n'ont pas pu \u00EAtre enregistr\u00E9es dans ";
     text += name;
-    if (outcome == SaveOutcome::KeptUnread) {
+    if (outcome == SaveOutcome::FolderInPlace) {
+        text += L" : un dossier porte ce nom \u00E0 sa place, et elles ne peuvent pas y \u00EAtre enregistr\u00E9es.";
+    } else if (outcome == SaveOutcome::KeptUnread) {
         text += L" : ce fichier n'a pas pu \u00EAtre lu au d\u00E9marrage, et il n'est pas remplac\u00E9 "
                 L"pour garder les r\u00E9ponses qu'il contient.";
     } else {
@@ -146,7 +153,7 @@ std::wstring failureText(SaveOutcome outcome) {
     return text;
 }
 
-bool failed(SaveOutcome outcome) { return outcome == SaveOutcome::Failed || outcome == SaveOutcome::KeptUnread; }
+bool failed(SaveOutcome outcome) { return outcome != SaveOutcome::Saved && outcome != SaveOutcome::NoPane; }
 
 }  // namespace
 
@@ -157,6 +164,7 @@ SaveOutcome saveAnswers(Quiz* quiz) {
     if (!pane || !IsWindow(pane)) return SaveOutcome::NoPane;
     wchar_t path[kPathSize];
     if (!currentAnswersFilePath(path)) return SaveOutcome::Failed;
+    if (isFolder(path)) return SaveOutcome::FolderInPlace;
     // Its answers were never restored into the fields; empty fields would replace them.
     if (paneAnswersUnread(pane) && mayExist(path)) return SaveOutcome::KeptUnread;
     return replaceFileContent(path, answersContent(quiz, pane)) ? SaveOutcome::Saved : SaveOutcome::Failed;
@@ -198,7 +206,7 @@ void openSavedAnswersFile(SavedAnswersFile* saved) {
             return file != INVALID_HANDLE_VALUE;
         })) {
         DWORD error = GetLastError();
-        saved->unread = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        saved->unread = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && !isFolder(path);
         return;
     }
     LARGE_INTEGER size;

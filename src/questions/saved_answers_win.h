@@ -14,6 +14,7 @@ enum class SaveOutcome {
     NoPane,      // no question pane: nothing to save, nothing written
     Failed,      // the file could not be written; the earlier one is as it was
     KeptUnread,  // the file existed but could not be read at start: not overwritten
+    FolderInPlace,  // a folder has the file's name: nothing can be saved there
 };
 
 // Writes one line per answer field 4000 + n of quiz->questionPane (CR LF after
@@ -36,7 +37,8 @@ struct SavedAnswersFile {
     bool unread;         // the file exists but could not be read: it holds answers not restored
 };
 // Always leaves `saved` usable: a file that is missing, empty or cannot be
-// mapped gives an empty reader; any failure but "not found" sets `unread`.
+// mapped gives an empty reader; any failure but "not found" sets `unread`,
+// save for a folder in the file's place, which holds no answers.
 void openSavedAnswersFile(SavedAnswersFile* saved);
 // Releases the view and handles; the reader is empty afterwards. Safe to call twice.
 void closeSavedAnswersFile(SavedAnswersFile* saved);

@@ -115,8 +115,12 @@ private:
 
 }  // namespace
 
-bool lzwCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* out, std::string* error) {
+bool lzwCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* out, std::string* error,
+                 PackageSize* measured) {
     out->clear();
+    PackageSize ignored;
+    if (!measured) measured = &ignored;
+    *measured = PackageSize{size, 0};
     if (size == 0 || !data) {
         *error = "nothing to compress: the stream format cannot hold empty data";
         return false;
@@ -143,6 +147,7 @@ bool lzwCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* out, st
     }
     encoder.emit(current);
     encoder.finish();
+    measured->stream = out->size();
     if (out->size() > static_cast<size_t>(kLzwMaxInput)) {
         *error = "compressed stream of " + std::to_string(out->size()) + " bytes is over the player's limit of " +
                  std::to_string(kLzwMaxInput) + " bytes";

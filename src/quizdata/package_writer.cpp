@@ -98,9 +98,10 @@ bool checkQuestionList(const Quiz* quiz, DataBuilder* data) {
     return true;
 }
 
-bool compressAndScramble(DataBuilder* data, const char* key, std::vector<uint8_t>* out, std::string* error) {
+bool compressAndScramble(DataBuilder* data, const char* key, std::vector<uint8_t>* out, std::string* error,
+                         PackageSize* measured) {
     if (!data->ok()) return false;
-    if (!lzwCompress(data->bytes().data(), data->bytes().size(), out, error)) return false;
+    if (!lzwCompress(data->bytes().data(), data->bytes().size(), out, error, measured)) return false;
     scramblePackage(out->data(), out->size(), key);
     return true;
 }
@@ -111,8 +112,10 @@ void scramblePackage(uint8_t* bytes, size_t count, const char* key) {
     for (size_t i = 1; i < count; ++i) bytes[i] ^= static_cast<uint8_t>(key[(i - 1) % kPackageKeyLength]);
 }
 
-bool writeQuizPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error) {
+bool writeQuizPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error,
+                      PackageSize* measured) {
     out->clear();
+    if (measured) *measured = PackageSize();
     DataBuilder data(error);
     if (!checkQuestionList(quiz, &data)) return false;
     const int count = quiz->questionCount;
@@ -153,11 +156,13 @@ bool writeQuizPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* o
     data.byte(quiz->backgroundRed, "backgroundRed");
     data.byte(quiz->backgroundGreen, "backgroundGreen");
     data.byte(quiz->backgroundBlue, "backgroundBlue");
-    return compressAndScramble(&data, key, out, error);
+    return compressAndScramble(&data, key, out, error, measured);
 }
 
-bool writeCodesPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error) {
+bool writeCodesPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error,
+                       PackageSize* measured) {
     out->clear();
+    if (measured) *measured = PackageSize();
     DataBuilder data(error);
     if (quiz->questionCount < 0 || quiz->questionCount > kMaxQuestions) {
         data.fail("the quiz has " + std::to_string(quiz->questionCount) + " questions; the player reads 0 to " +
@@ -175,7 +180,7 @@ bool writeCodesPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* 
     // The reader takes nothing from the codes of a quiz without questions, but
     // the package must still expand, and an empty stream cannot.
     if (data.ok() && quiz->questionCount == 0) data.raw("\r\n", 2);
-    return compressAndScramble(&data, key, out, error);
+    return compressAndScramble(&data, key, out, error, measured);
 }
 
 bool writeCreditBlock(const char* link, const char* caption, std::vector<uint8_t>* out, std::string* error) {

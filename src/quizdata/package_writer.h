@@ -12,10 +12,20 @@
 
 class Quiz;
 
+// How large a package is before and after compression, so that an author can
+// be told how far over the player's limits a quiz is. The writers below fill
+// it as far as they got, on failure too: `stream` stays 0 when the data was
+// refused before compression.
+struct PackageSize {
+    size_t data = 0;
+    size_t stream = 0;
+};
+
 // Compresses `data` into the LZW variant the decoder expands (widths grow by code
 // 257, code 258 resets). Fails when the stream would exceed 32,768 bytes or the
 // data 120,000 bytes, and for empty data (the format has no empty stream).
-bool lzwCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* out, std::string* error);
+bool lzwCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* out, std::string* error,
+                 PackageSize* measured = nullptr);
 
 // XOR with the package key from the second byte on (its own inverse).
 void scramblePackage(uint8_t* bytes, size_t count, const char* key);
@@ -31,8 +41,10 @@ void scramblePackage(uint8_t* bytes, size_t count, const char* key);
 // would drop them. The codes package refuses a code holding CR or LF or of
 // more than 259 bytes, and a non-empty code past questionCount; without
 // questions it holds a lone CR LF, so that it still expands.
-bool writeQuizPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error);
-bool writeCodesPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error);
+bool writeQuizPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error,
+                      PackageSize* measured = nullptr);
+bool writeCodesPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* out, std::string* error,
+                       PackageSize* measured = nullptr);
 
 // The credit block: exactly 70 bytes (kCreditBlockSize), the compressed
 // "1|link|caption|" padded with zero bytes. The link has at most 24 bytes and

@@ -9,22 +9,10 @@
 #include <cstdio>
 
 #include "base/module_resource_win.h"
+#include "base/system_message_win.h"
 #include "base/utf16_text_win.h"
 
 namespace {
-
-// In UTF-8 like the paths around it: Windows' own text is in the user's
-// language ("Accès refusé"), which the ANSI code page would garble.
-std::string systemMessage(DWORD code) {
-    wchar_t text[256];
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 256,
-                             nullptr);
-    while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' ' || text[n - 1] == L'.')) --n;
-    std::string message = narrow(std::wstring(text, n));
-    // Some messages name their file as an insert ("Bad EXE format for %1").
-    for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "the file");
-    return message + " (error " + std::to_string(code) + ")";
-}
 
 std::string describe(const QuizResource& r) {
     char out[64];

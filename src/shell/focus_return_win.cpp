@@ -24,3 +24,9 @@ void returnFocus(const SavedFocus& saved) {
     SetFocus(saved.window);
     if (isEditField(saved.window)) SendMessageA(saved.window, EM_SETSEL, saved.selectionStart, saved.selectionEnd);
 }
+
+void returnFocusAnew(const SavedFocus& saved) {
+    if (!saved.window || !IsWindow(saved.window)) return;
+    SetFocus(saved.window);
+    if (isEditField(saved.window)) SendMessageA(saved.window, EM_SETSEL, 0, -1);
+}

@@ -13,3 +13,7 @@ struct SavedFocus {
 SavedFocus saveFocus(HWND focus);
 // Gives the focus back to a window that still exists, with its selection.
 void returnFocus(const SavedFocus& saved);
+// Gives the focus back to a window that still exists as to a newly focused
+// one: an edit field shows its whole text selected, as an answer field does on
+// any focus it receives, also when the focus never left it.
+void returnFocusAnew(const SavedFocus& saved);

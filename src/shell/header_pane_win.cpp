@@ -186,14 +186,16 @@ void onParentNotify(HWND pane, WPARAM wParam) {
 }
 
 // The header's controls are for the mouse only: after a click on one, the
-// keyboard goes back to the answer field that had it, so typing goes on there.
+// keyboard goes back to the answer field that had it, which takes it as any
+// focus it receives (its whole text selected); the link takes none, and the
+// field is treated as if it had been given it back.
 void giveFocusBack(HWND pane, WPARAM wParam) {
     HeaderPaneState* state = stateOf(pane);
     if (!state || (wParam != kLinkLabel && wParam != kSaveButton && wParam != kHideBox)) return;
     SavedFocus back = state->focusBeforeClick;
     state->focusBeforeClick = SavedFocus{nullptr, 0, 0};
     HWND focus = GetFocus();
-    if (focus == pane || IsChild(pane, focus)) returnFocus(back);
+    if (focus == pane || IsChild(pane, focus) || (back.window && focus == back.window)) returnFocusAnew(back);
 }
 
 INT_PTR onCtlColorStatic(HWND pane, HDC dc, HWND control) {

@@ -23,7 +23,7 @@ failures = []
 z = zipfile.ZipFile(zip_path)
 names = z.namelist()
 want = {top + n for n in ["vexal-studio.exe", "vexal-pack.exe", "LISEZMOI.txt", "vexal.html",
-                          "docs/faire-un-quiz.html", "docs/source-de-quiz.html"]}
+                          "docs/faire-un-quiz.html", "docs/source-de-quiz.html", "docs/page-web.html"]}
 for example in ("capitales", "drapeaux", "mots", "formes"):
     want.add("%sexemples/%s/%s.quiz" % (top, example, example))
 missing = sorted(want - set(names))

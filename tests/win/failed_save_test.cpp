@@ -24,6 +24,9 @@ const char kFile[] = "failed_save_test.txt";  // this program's name, "exe" repl
 const char kEarlier[] = "Lyon\r\nNice\r\n";
 // The first words of every failure box (code page 1252).
 const std::string kFailureStart = std::string("Les r\xE9ponses n'ont pas pu \xEAtre enregistr\xE9") + "es dans " + kFile;
+// What a folder in the file's place is told as, and what it is not: it holds no answers.
+const char kFolderWords[] = "un dossier porte ce nom";
+const char kUnreadWords[] = "lu au d\xE9marrage";
 
 struct Box {
     std::string title;
@@ -233,6 +236,8 @@ TEST_F(FailedSave, EachRequestTellsOfAFailureAndOnlyAnsweredYesCloses) {
             EXPECT_EQ(boxes[0].text.compare(0, kFailureStart.size(), kFailureStart), 0) << boxes[0].text;
             EXPECT_EQ(boxes[0].yesNo, closing);
             if (closing) EXPECT_NE(boxes[0].text.find("Fermer quand m\xEAme ?"), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(boxes[0].text.find(kFolderWords) != std::string::npos, place == Place::Folder) << boxes[0].text;
+            EXPECT_EQ(boxes[0].text.find(kUnreadWords), std::string::npos) << boxes[0].text;
             expectUntouched(place);
             if (r == Request::CloseYes) {
                 EXPECT_TRUE(quit_);
@@ -266,7 +271,8 @@ TEST_F(FailedSave, EndOfSessionAsksNothing) {
 }
 
 // A file that exists but cannot be read at start holds answers the fields do
-// not show: no save writes the empty fields over it, and each says so.
+// not show: no save writes the empty fields over it, and each says so. A
+// folder there holds none: it is told as a place nothing can be saved to.
 TEST_F(FailedSave, AnAnswersFileUnreadAtStartIsNeverOverwritten) {
     struct Case {
         const char* name;
@@ -294,8 +300,12 @@ TEST_F(FailedSave, AnAnswersFileUnreadAtStartIsNeverOverwritten) {
             BoxAnswerer answerer(IDNO);
             request(c.request);
             std::vector<Box> boxes = answerer.boxes();
-            ASSERT_EQ(boxes.size(), 1u) << "the refusal was not told";
+            ASSERT_EQ(boxes.size(), 1u) << "the refusal was not told once";
             EXPECT_EQ(boxes[0].text.compare(0, kFailureStart.size(), kFailureStart), 0) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(c.lockWhileStarting ? kUnreadWords : kFolderWords), std::string::npos)
+                << boxes[0].text;
+            EXPECT_EQ(boxes[0].text.find(c.lockWhileStarting ? kFolderWords : kUnreadWords), std::string::npos)
+                << boxes[0].text;
             EXPECT_FALSE(quit_);
             EXPECT_EQ(pane_.text(4002), "Brest");
             if (c.lockWhileStarting) {

@@ -166,7 +166,8 @@ void clickWithMouse(HWND control) {
 }
 
 // "Sauver", "Cacher" and the link act on the click and hand the keyboard back
-// to the answer field that had it, so that typing goes on there.
+// to the answer field that had it, which shows its whole text selected as any
+// field receiving the focus does: typing replaces the answer.
 TEST_F(HeaderInMainWindow, AClickInTheHeaderGivesTheFocusBackToTheAnswerField) {
     build(QuizKind::Image);
     char previous[MAX_PATH] = "";
@@ -181,11 +182,14 @@ TEST_F(HeaderInMainWindow, AClickInTheHeaderGivesTheFocusBackToTheAnswerField) {
         SendMessageA(field_, EM_SETSEL, 2, 2);  // the caret after "MA", as a click in the field leaves it
         clickWithMouse(header(id));
         EXPECT_EQ(GetFocus(), field_) << "focus on control " << GetDlgCtrlID(GetFocus());
-        // Typing goes on where it was.
+        DWORD start = 99, end = 99;
+        SendMessageA(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, 4u);
         SendMessageA(GetFocus(), WM_CHAR, 'X', 1);
         char text[16] = "";
         GetWindowTextA(field_, text, sizeof text);
-        EXPECT_STREQ(text, "MAXRS");
+        EXPECT_STREQ(text, "X");
     }
     EXPECT_EQ(SendMessageA(header(33), BM_GETCHECK, 0, 0), BST_CHECKED) << "the click reached the box";
     DeleteFileA("header_in_main_window_test.txt");

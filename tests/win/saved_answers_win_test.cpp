@@ -257,6 +257,7 @@ TEST_F(SavedAnswersFileTest, RestoresFromAnyBytes) {
 
 // Only "not found" means no answers; any other failure to read is told apart,
 // so that the pane does not later save empty fields over answers it never saw.
+// A folder in the file's place holds no answers: nothing is unread there.
 TEST_F(SavedAnswersFileTest, TellsAnUnreadFileFromAMissingOne) {
     struct Case {
         const char* name;
@@ -265,7 +266,7 @@ TEST_F(SavedAnswersFileTest, TellsAnUnreadFileFromAMissingOne) {
     } cases[] = {
         {"missing", [] {}, false},
         {"empty", [] { writeFile(kFile, ""); }, false},
-        {"a folder in its place", [] { CreateDirectoryA(kFile, nullptr); }, true},
+        {"a folder in its place", [] { CreateDirectoryA(kFile, nullptr); }, false},
         {"only a stale temporary file", [] { writeFile(kTemporary, "Lyon\r\n"); }, false},
     };
     for (const Case& c : cases) {

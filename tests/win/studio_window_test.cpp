@@ -20,6 +20,7 @@
 #include "quiz_document.h"
 #include "quizdata/quiz_executable_win.h"
 #include "studio_window_win.h"
+#include "web_output_win.h"
 #include "support/answer_pane_fixture.h"
 #include "support/player_process.h"
 #include "support/win_test_support.h"
@@ -152,6 +153,12 @@ bool answerSave(HWND, const char*, const std::wstring&, std::wstring* path) {
     return !path->empty();
 }
 
+int nextWebForm = -1;  // -1: the choice is cancelled
+bool answerWebForm(HWND, int* form) {
+    *form = nextWebForm;
+    return nextWebForm >= 0;
+}
+
 bool waitUntil(const std::function<bool()>& done, DWORD ms = kPatience) {
     DWORD start = GetTickCount();
     while (!done()) {
@@ -236,13 +243,14 @@ protected:
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         ASSERT_TRUE(registerStudioClass(GetModuleHandleW(nullptr)));
         systemDialogs = studioDialogs;
-        studioDialogs = {answerOpen, answerSave};
+        studioDialogs = {answerOpen, answerSave, answerWebForm};
     }
     void SetUp() override {
         work_ = makeTemporaryDirectory("vexal_studio");
         ASSERT_FALSE(work_.empty());
         nextOpenPath.clear();
         nextSavePath.clear();
+        nextWebForm = -1;
     }
     void TearDown() override {
         if (window_) DestroyWindow(window_);
@@ -617,6 +625,57 @@ TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
     PostMessageA(main, WM_CLOSE, 0, 0);
     DWORD code = 99;
     EXPECT_TRUE(player.waitForExit(kPatience, &code));
+}
+
+// "Créer la page web…": each form chosen is made where it was named, and the
+// summary says in one line how to share it; a cancelled choice makes nothing.
+TEST_F(Studio, TheWebPageIsMadeInTheChosenFormWithHowToShareIt) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    struct Case {
+        WebForm form;
+        std::string output, share, head;  // `head`: what the output (index.html for the folder) starts with
+    };
+    const Case cases[] = {
+        {WebForm::Folder, work_ + "\\en-ligne", "donnez son lien, pas une pi\xC3\xA8" "ce jointe", "<!DOCTYPE html"},
+        {WebForm::SingleFile, work_ + "\\drapeaux.html", "tout navigateur l'ouvre", "<!DOCTYPE html"},
+        {WebForm::Scorm, work_ + "\\drapeaux.zip", "comme activit\xC3\xA9 SCORM dans Moodle ou l'ENT", "PK\x03\x04"},
+    };
+    for (const Case& c : cases) {
+        BoxAnswerer boxes(IDOK);
+        nextWebForm = static_cast<int>(c.form);
+        nextSavePath = widen(c.output);
+        command(kCmdBuildWeb);
+        ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
+        const std::string summary = boxes.all();
+        EXPECT_NE(summary.find("Page web cr\xC3\xA9\xC3\xA9" "e"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("Pour la partager : "), std::string::npos) << summary;
+        EXPECT_NE(summary.find(c.share), std::string::npos) << summary;
+        const std::string made = readBytes(c.form == WebForm::Folder ? c.output + "\\index.html" : c.output);
+        EXPECT_EQ(made.rfind(c.head, 0), 0u) << c.output;
+    }
+    EXPECT_NE(readBytes(work_ + "\\en-ligne\\quiz.js").find("globalThis.vexalQuiz"), std::string::npos);
+    EXPECT_FALSE(readBytes(work_ + "\\en-ligne\\media\\q1.jpg").empty());
+
+    // Cancelled at the choice of form, or at the name: nothing is made.
+    nextWebForm = -1;
+    nextSavePath = widen(work_ + "\\jamais.html");
+    command(kCmdBuildWeb);
+    nextWebForm = static_cast<int>(WebForm::SingleFile);
+    nextSavePath.clear();
+    command(kCmdBuildWeb);
+    EXPECT_FALSE(studioBusy(window_));
+    EXPECT_EQ(GetFileAttributesW(widen(work_ + "\\jamais.html").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // The system's own choice of form shows, and cancelling it makes nothing.
+    studioDialogs.chooseWebForm = systemDialogs.chooseWebForm;
+    {
+        BoxAnswerer boxes(IDCANCEL);
+        command(kCmdBuildWeb);
+        EXPECT_EQ(boxes.texts().size(), 1u) << "the choice of form was never shown";
+    }
+    studioDialogs.chooseWebForm = answerWebForm;
+    EXPECT_FALSE(studioBusy(window_));
 }
 
 TEST_F(Studio, TryingOutStartsThePlayerAwayFromTheAuthorsFiles) {
@@ -1208,7 +1267,7 @@ TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {
         command(kCmdOpen);
         EXPECT_EQ(boxes.texts().size(), 1u) << "the open dialog was never shown";
     }
-    studioDialogs = {answerOpen, answerSave};
+    studioDialogs = {answerOpen, answerSave, answerWebForm};
     EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
     EXPECT_TRUE(studioPath(window_).empty());
 }

@@ -789,13 +789,40 @@ TEST_F(VexalPack, RefusesOutputsThatWouldDestroyTheUsersFiles) {
         {"one of its pictures", dir + "quiz.quiz", dir + "FLAG.png", "one of the quiz's own files", dir + "flag.png"},
         {"a source the player would overwrite", dir + "quiz.txt", dir + "quiz.exe", "saves its answers as", dir + "quiz.txt"},
         {"a file that is no program", dir + "quiz.quiz", dir + "notes.exe", "is not a program", dir + "notes.exe"},
+        // Windows drops the dots and spaces that end a name: these are quiz.exe.
+        {"the same with a dot after it", dir + "quiz.txt", dir + "quiz.exe.", "saves its answers as", dir + "quiz.txt"},
+        {"the same with a space after it", dir + "quiz.txt", dir + "quiz.exe ", "saves its answers as", dir + "quiz.txt"},
+        {"a read-only program", dir + "quiz.quiz", dir + "fixed.exe", "is read-only, so it is not replaced",
+         dir + "fixed.exe"},
+        {"a source named as a device", dir + "aux.quiz", dir + "aux.exe", "the name is that of the device aux",
+         dir + "quiz.quiz"},
     };
+    writeFile(dir + "fixed.exe", "MZ, a program its owner made read-only");
+    SetFileAttributesA((dir + "fixed.exe").c_str(), FILE_ATTRIBUTE_READONLY);
     for (const Case& c : cases) {
         std::string before = readFile(c.kept);
         PackRun r = runPack("build " + inQuotes(c.source) + " -o " + inQuotes(c.output));
         EXPECT_EQ(r.exitCode, 1u) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ":\n" << r.err;
         EXPECT_EQ(readFile(c.kept), before) << c.what;
+    }
+    SetFileAttributesA((dir + "fixed.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+    // A program of 600 MB (sparse: its start only is written) is known as one by its first bytes.
+    {
+        HANDLE big = CreateFileA((dir + "big.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(big, INVALID_HANDLE_VALUE);
+        DWORD put = 0;
+        WriteFile(big, "MZ", 2, &put, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = 600ll << 20;
+        SetFilePointerEx(big, end, nullptr, FILE_BEGIN);
+        SetEndOfFile(big);
+        CloseHandle(big);
+        PackRun over = runPack("build " + inQuotes(dir + "quiz.quiz") + " -o " + inQuotes(dir + "big.exe"));
+        EXPECT_EQ(over.exitCode, 0u) << over.err;
+        WIN32_FILE_ATTRIBUTE_DATA after = {};
+        GetFileAttributesExA((dir + "big.exe").c_str(), GetFileExInfoStandard, &after);
+        EXPECT_TRUE(after.nFileSizeHigh == 0 && after.nFileSizeLow < (1u << 20)) << "not replaced";
     }
     // Rebuilding over an earlier quiz replaces it.
     PackRun first = runPack("build " + inQuotes(dir + "quiz.quiz") + " -o " + inQuotes(dir + "again.exe"));

@@ -15,6 +15,16 @@
 // `maxSize` bytes (checked before anything is read).
 bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>* bytes, Wording* error);
 
+// Reads the first `count` bytes (fewer when the file is shorter) of the file
+// at `path` into `bytes` (replaced); fails as readWholeFile does.
+bool readFileStart(const std::string& path, size_t count, std::vector<uint8_t>* bytes, Wording* error);
+
+// `path` as the system will open it: absolute, "." and ".." resolved and, on
+// Windows, the dots and spaces that end a name dropped and reserved device
+// names made device paths (GetFullPathNameW): "quiz.exe." and "quiz.exe " are
+// "...\quiz.exe", "aux.quiz" is "\\.\aux". `path` itself when that fails.
+std::string fullPathOf(const std::string& path);
+
 // Writes `size` bytes to a new or replaced file at `path`. On failure `error`
 // says why and the file is removed again.
 bool writeWholeFile(const std::string& path, const void* data, size_t size, Wording* error);

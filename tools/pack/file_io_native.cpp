@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 namespace {
@@ -59,6 +61,29 @@ bool readWholeFile(const std::string& path, size_t maxSize, std::vector<uint8_t>
         return false;
     }
     return true;
+}
+
+bool readFileStart(const std::string& path, size_t count, std::vector<uint8_t>* bytes, Wording* error) {
+    bytes->clear();
+    FILE* f = std::fopen(nativeName(path).c_str(), "rb");
+    if (!f) {
+        *error = Wording{"cannot open ", "impossible d'ouvrir "} + quoted(path) + Wording{": ", " : "} +
+                 reason(errno);
+        return false;
+    }
+    bytes->resize(count);
+    const size_t got = count ? std::fread(bytes->data(), 1, count, f) : 0;
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    bytes->resize(failed ? 0 : got);
+    if (failed) *error = Wording{"cannot read ", "impossible de lire "} + quoted(path);
+    return !failed;
+}
+
+std::string fullPathOf(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(nativeName(path), failed);
+    return failed ? path : full.lexically_normal().string();
 }
 
 bool writeWholeFile(const std::string& path, const void* data, size_t size, Wording* error) {

@@ -1,6 +1,8 @@
 // One pass over a quiz source and its files (see quiz_check.h).
 #include "quiz_check.h"
 
+#include <algorithm>
+
 #include "utf8_cp1252.h"
 
 namespace {
@@ -18,7 +20,11 @@ std::string visiblePart(const std::string& code, const QuizCheckOptions& options
 
 void checkCodeWidths(const QuizSource& source, const QuizCheckOptions& options, std::vector<SourceMessage>* warnings) {
     if (!options.codeTextWidth || options.codeFieldWidth <= 0) return;
-    for (const SourceQuestion& q : source.questions) {
+    // Questions beyond the last one a quiz can hold are refused once by the
+    // reader; measuring each of their codes would take minutes for nothing.
+    const size_t count = std::min(source.questions.size(), static_cast<size_t>(kMaxQuestions));
+    for (size_t i = 0; i < count; ++i) {
+        const SourceQuestion& q = source.questions[i];
         if (!q.code.given() || q.code.faulty || q.code.value.empty()) continue;
         const int width = options.codeTextWidth(q.code.value);
         if (width <= options.codeFieldWidth) continue;

@@ -196,19 +196,16 @@ void loadQuizDocument(const std::string& fileName, const std::string& bytes, Qui
     }
     bool endingSeen = false;
     while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
+        // CR LF, LF and a lone CR (old Mac editors) all end a line, and each stays as it was.
+        size_t end = bytes.find_first_of("\r\n", at);
         DocLine line;
         if (end == std::string::npos) {
             line.text = bytes.substr(at);
             at = bytes.size();
         } else {
             line.text = bytes.substr(at, end - at);
-            line.ending = "\n";
-            if (!line.text.empty() && line.text.back() == '\r') {
-                line.text.pop_back();
-                line.ending = "\r\n";
-            }
-            at = end + 1;
+            line.ending = bytes.compare(end, 2, "\r\n") == 0 ? "\r\n" : bytes.substr(end, 1);
+            at = end + line.ending.size();
         }
         if (!endingSeen && !line.ending.empty()) {
             doc->newLine = line.ending;

@@ -23,7 +23,7 @@ enum class DocField {
 
 struct DocLine {
     std::string text;    // the line's bytes without its end
-    std::string ending;  // "\r\n", "\n", or "" for a last line without one
+    std::string ending;  // "\r\n", "\n", "\r", or "" for a last line without one
 };
 
 // First and last line (from 1) of a question: its first field and its last

@@ -197,7 +197,7 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
     if (quiz.answerLabel1[0]) out.text("libell\xC3\xA9 1", quiz.answerLabel1, 0);
     if (quiz.answerLabel2[0]) out.text("libell\xC3\xA9 2", quiz.answerLabel2, 0);
 
-    const bool showsExplanations = mode == 2 || mode == 3 || mode == 4;
+    const bool showsExplanations = revealsExplanations(mode);
     std::vector<bool> used(resources.size(), false);
     for (int number : {kQuizPackageNumber, kCodesPackageNumber}) {
         if (const QuizResource* r = findResource(resources, "PATCH", number)) markUsed(resources, r, &used);

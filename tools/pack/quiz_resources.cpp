@@ -333,30 +333,6 @@ void swapNibbles(std::vector<uint8_t>* bytes) {
     for (uint8_t& b : *bytes) b = static_cast<uint8_t>((b << 4) | (b >> 4));
 }
 
-void fillQuiz(const QuizSource& source, Quiz* quiz) {
-    quiz->kind = static_cast<int32_t>(source.kind);
-    quiz->questionCount = static_cast<int32_t>(source.questions.size());
-    quiz->answersPerQuestion = source.answersPerQuestion;
-    quiz->revealMode = static_cast<int32_t>(source.revealMode);
-    copyText(quiz->title, kTextSize, source.title.value.c_str());
-    copyText(quiz->author, kTextSize, source.author.value.c_str());
-    copyText(quiz->explanation, kTextSize, source.explanation.value.c_str());
-    copyText(quiz->answerLabel1, kTextSize, source.answerLabel1.value.c_str());
-    copyText(quiz->answerLabel2, kTextSize, source.answerLabel2.value.c_str());
-    // The other modes store no explanation: those written are left out (the
-    // source reader warns of them).
-    const bool explained = revealsExplanations(quiz->revealMode);
-    int n = 0;
-    for (const SourceQuestion& q : source.questions) {
-        const char* second = source.answersPerQuestion == 2 ? q.answers[1].value.c_str() : "";
-        addQuestion(quiz, q.answers[0].value.c_str(), second, q.prompt.value.c_str());
-        if (explained) copyText(quiz->lastQuestion->explanation, kTextSize, q.explanation.value.c_str());
-        if (n < kMaxQuestions) copyText(quiz->codes[n], kTextSize, q.code.value.c_str());
-        ++n;
-    }
-    setBackgroundColour(quiz, source.red, source.green, source.blue);
-}
-
 bool makeQuizResources(const QuizSource& source, const std::string& sourcePath, std::vector<QuizResource>* resources,
                        std::vector<SourceMessage>* errors, std::vector<SourceMessage>* notes,
                        const ResourceOptions& options, std::vector<SourceMessage>* warnings,

@@ -17,11 +17,6 @@ class Quiz;
 constexpr size_t kMaxQuizFileSize = 256u << 20;   // one picture or media file
 constexpr size_t kMaxQuizFilesSize = 1024u << 20;  // all of them: a program must stay well under 2 GB to load
 
-// Fills `quiz` (constructed, empty) from a source that parsed without error.
-// The questions' explanations go in only under a reveal mode that stores them
-// (explanation, explanation and picture, all at end).
-void fillQuiz(const QuizSource& source, Quiz* quiz);
-
 struct ResourceOptions {
     // Pictures larger than the player shows them are scaled down to that size
     // (picture_preparation.h); false keeps them as they are. Pictures in formats

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "quiz_kinds.h"
+#include "quizdata/lzw_decoder.h"
+#include "quizdata/package_key.h"
+#include "quizdata/package_writer.h"
 #include "source_paths.h"
 #include "utf8_cp1252.h"
 
@@ -206,6 +209,7 @@ public:
     // False when the file is no text to read at all (reported).
     bool parse(const std::string& text);
     void checkWhole();
+    void checkPackages();
     bool failed() const { return errorCount_ > 0; }
 
 private:
@@ -270,12 +274,12 @@ bool SourceParser::parse(const std::string& text) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
     int line = 1;
     while (at <= text.size()) {
-        size_t end = text.find('\n', at);
+        // CR LF, LF and a lone CR (old Mac editors) all end a line.
+        size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos) end = text.size();
-        std::string raw = text.substr(at, end - at);
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string raw = text.substr(at, end - at);
         if (!(end == text.size() && raw.empty())) parseLine(line, raw);
-        at = end + 1;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line;
     }
     reportNotUtf8();
@@ -751,6 +755,43 @@ std::string formatSourceMessage(const SourceMessage& m) {
     return out + m.text;
 }
 
+// The texts go into the player compressed, within the limits of its reader:
+// what the writer would refuse is said here, on the quiz as a whole, with how
+// much to take out. The number of characters is estimated from the ratio the
+// compression reached on this very quiz.
+void SourceParser::checkPackages() {
+    Quiz quiz;
+    fillQuiz(*source_, &quiz);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    PackageSize size;
+    const bool texts = writeQuizPackage(&quiz, packageKey, &bytes, &why, &size);
+    if (texts) writeCodesPackage(&quiz, packageKey, &bytes, &why, &size);
+    if (!bytes.empty()) return;
+    const std::string whose = texts ? "the codes" : "the quiz's texts", whoseFr = texts ? "les codes" : "les textes du quiz";
+    const std::string what = texts ? "codes" : "questions, answers, explanations";
+    const std::string whatFr = texts ? "codes" : "questions, réponses, explications";
+    size_t over = 0, characters = 0, took = 0, most = 0;
+    if (size.data > static_cast<size_t>(kLzwMaxOutput)) {
+        took = size.data, most = kLzwMaxOutput, over = took - most, characters = over;
+    } else if (size.stream > static_cast<size_t>(kLzwMaxInput)) {
+        took = size.stream, most = kLzwMaxInput, over = took - most;
+        characters = (over * size.data + size.stream - 1) / size.stream;
+    } else {
+        error(0, "", whose + " cannot be written: " + why, whoseFr + " ne peuvent pas être écrits : " + why);
+        return;
+    }
+    const std::string t = std::to_string(took), m = std::to_string(most), o = std::to_string(over);
+    const std::string c = std::to_string(characters);
+    const bool compressed = took == size.stream;
+    error(0, "",
+          whose + " take " + t + " bytes" + (compressed ? " once compressed" : "") + ", " + o +
+              " more than the " + m + " the player reads: shorten or remove about " + c + " characters (" + what + ")",
+          whoseFr + " font " + t + " octets" + (compressed ? " une fois compressés" : "") + ", " + o +
+              " de plus que les " + m + " que lit le lecteur : raccourcissez ou ôtez environ " + c +
+              " caractères (" + whatFr + ")");
+}
+
 bool readableAsSourceText(const std::string& text) {
     return !startsAsUtf16(text) && text.find('\0') == std::string::npos;
 }
@@ -762,6 +803,7 @@ bool parseQuizSource(const std::string& fileName, const std::string& text, QuizS
     SourceParser parser(source, errors, warnings);
     // A file that is no text has nothing more worth saying.
     if (parser.parse(text)) parser.checkWhole();
+    if (!parser.failed()) parser.checkPackages();
     return !parser.failed();
 }
 
@@ -786,4 +828,28 @@ const char* revealWord(RevealMode mode) {
     case RevealMode::AllAtEnd: return "\xC3\xA0 la fin";
     default: return "rien";
     }
+}
+
+void fillQuiz(const QuizSource& source, Quiz* quiz) {
+    quiz->kind = static_cast<int32_t>(source.kind);
+    quiz->questionCount = static_cast<int32_t>(source.questions.size());
+    quiz->answersPerQuestion = source.answersPerQuestion;
+    quiz->revealMode = static_cast<int32_t>(source.revealMode);
+    copyText(quiz->title, kTextSize, source.title.value.c_str());
+    copyText(quiz->author, kTextSize, source.author.value.c_str());
+    copyText(quiz->explanation, kTextSize, source.explanation.value.c_str());
+    copyText(quiz->answerLabel1, kTextSize, source.answerLabel1.value.c_str());
+    copyText(quiz->answerLabel2, kTextSize, source.answerLabel2.value.c_str());
+    // The other modes store no explanation: those written are left out (the
+    // source reader warns of them).
+    const bool explained = revealsExplanations(quiz->revealMode);
+    int n = 0;
+    for (const SourceQuestion& q : source.questions) {
+        const char* second = source.answersPerQuestion == 2 ? q.answers[1].value.c_str() : "";
+        addQuestion(quiz, q.answers[0].value.c_str(), second, q.prompt.value.c_str());
+        if (explained) copyText(quiz->lastQuestion->explanation, kTextSize, q.explanation.value.c_str());
+        if (n < kMaxQuestions) copyText(quiz->codes[n], kTextSize, q.code.value.c_str());
+        ++n;
+    }
+    setBackgroundColour(quiz, source.red, source.green, source.blue);
 }

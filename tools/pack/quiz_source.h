@@ -75,6 +75,11 @@ bool parseQuizSource(const std::string& fileName, const std::string& text, QuizS
 // writing lines back into it would corrupt it.
 bool readableAsSourceText(const std::string& text);
 
+// Fills `quiz` (constructed, empty) from a source that parsed without error.
+// The questions' explanations go in only under a reveal mode that stores them
+// (explanation, explanation and picture, all at end).
+void fillQuiz(const QuizSource& source, Quiz* quiz);
+
 // The fixed words the source uses, in French, for writing sources back out.
 std::string kindWord(QuizKind kind);
 // The kind `word` names, matched as a `type:` value is; false when it names none.

@@ -3,6 +3,7 @@
 // rename over the source).
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shobjidl.h>
 
@@ -14,6 +15,7 @@
 #include "quizdata/quiz_executable_win.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
+#include "web_output_win.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ const Filter kFilters[] = {
     {"quiz", {{L"Quiz (*.quiz, *.exe)", L"*.quiz;*.exe"}, {L"Tous les fichiers", L"*.*"}}, L"quiz"},
     {"source", {{L"Source de quiz (*.quiz)", L"*.quiz"}, {L"Tous les fichiers", L"*.*"}}, L"quiz"},
     {"exe", {{L"Programme (*.exe)", L"*.exe"}, {L"Tous les fichiers", L"*.*"}}, L"exe"},
+    {"webfolder", {{L"Dossier web (un nom de dossier nouveau ou vide)", L"*."}, {L"Tous les fichiers", L"*.*"}}, L""},
+    {"html", {{L"Page web (*.html)", L"*.html"}, {L"Tous les fichiers", L"*.*"}}, L"html"},
+    {"zip", {{L"Paquet SCORM (*.zip)", L"*.zip"}, {L"Tous les fichiers", L"*.*"}}, L"zip"},
     {"picture", {{L"Images (JPEG, GIF, PNG)", L"*.jpg;*.jpeg;*.gif;*.png"}, {L"Tous les fichiers", L"*.*"}}, L"jpg"},
     {"media",
      {{L"Sons et films (MP3, WAV, AVI, WMV, MPEG)", L"*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg"},
@@ -210,7 +215,42 @@ bool openExecutable(StudioState* s, const std::wstring& exe) {
 
 }  // namespace
 
-StudioDialogs studioDialogs = {systemOpenPath, systemSavePath};
+// The three forms as a task dialog's choices, each saying where it goes; a
+// system without task dialogs (comctl32 before 6) offers the folder alone.
+bool systemWebForm(HWND owner, int* form) {
+    using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    auto taskDialog = controls ? reinterpret_cast<TaskDialogFunction>(
+                                     reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
+                               : nullptr;
+    if (!taskDialog) {
+        *form = static_cast<int>(WebForm::Folder);
+        return MessageBoxW(owner, L"Cr\u00e9er le quiz en dossier web ?", L"Vexal Studio", MB_OKCANCEL) == IDOK;
+    }
+    const TASKDIALOG_BUTTON choices[] = {
+        {static_cast<int>(WebForm::Folder) + 100,
+         L"Dossier web : pour un h\u00e9bergement web, le serveur de l'\u00e9tablissement ou une cl\u00e9 USB"},
+        {static_cast<int>(WebForm::SingleFile) + 100, L"Page en un seul fichier (.html) : pour un petit quiz"},
+        {static_cast<int>(WebForm::Scorm) + 100, L"Paquet SCORM (.zip) : pour Moodle ou l'ENT, le score y remonte"},
+    };
+    TASKDIALOGCONFIG config = {};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Cr\u00e9er la page web";
+    config.pszMainInstruction = L"Sous quelle forme ?";
+    config.pszContent = L"La page joue le m\u00eame quiz dans tout navigateur, sur ordinateur, tablette ou t\u00e9l\u00e9phone.";
+    config.cRadioButtons = 3;
+    config.pRadioButtons = choices;
+    config.nDefaultRadioButton = choices[0].nButtonID;
+    int button = 0, radio = 0;
+    if (FAILED(taskDialog(&config, &button, &radio, nullptr)) || button != IDOK) return false;
+    *form = radio - 100;
+    return *form >= 0 && *form <= static_cast<int>(WebForm::Scorm);
+}
+
+StudioDialogs studioDialogs = {systemOpenPath, systemSavePath, systemWebForm};
 
 bool confirmDiscard(StudioState* s) {
     if (!s->modified) return true;

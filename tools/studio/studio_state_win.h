@@ -144,6 +144,8 @@ void startThumbnails(StudioState* s, bool lookAgain = false);
 // the window colour of now): after a change of DPI or of the system's colours.
 void remakeThumbnails(StudioState* s);
 void startBuild(StudioState* s, bool tryOut);
+// "Créer la page web…": asks for the form and the name, then makes it off the window's thread.
+void startWebBuild(StudioState* s);
 // Ends the checks and the build, waiting a while for each; false when one is still running.
 bool stopWork(StudioState* s, DWORD patience);
 // The picture at `path` fitted to a box of `box` pixels the way the player fits its pictures, or null.

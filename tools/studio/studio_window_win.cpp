@@ -311,6 +311,7 @@ HMENU buildMenu() {
     HMENU quiz = CreatePopupMenu();
     AppendMenuW(quiz, MF_STRING, kCmdTry, L"&Essayer\tF5");
     AppendMenuW(quiz, MF_STRING, kCmdBuild, L"&Cr\u00e9er le quiz\u2026\tCtrl+B");
+    AppendMenuW(quiz, MF_STRING, kCmdBuildWeb, L"Cr\u00e9er la &page web\u2026\tCtrl+Maj+B");
     HMENU questions = CreatePopupMenu();
     AppendMenuW(questions, MF_STRING, kCmdAddQuestion, L"&Ajouter\tInser");
     AppendMenuW(questions, MF_STRING, kCmdDuplicateQuestion, L"&Dupliquer\tCtrl+D");
@@ -351,6 +352,7 @@ void runCommand(StudioState* s, int command) {
     case kCmdSaveAs: saveDocument(s, true); break;
     case kCmdTry: startBuild(s, true); break;
     case kCmdBuild: startBuild(s, false); break;
+    case kCmdBuildWeb: startWebBuild(s); break;
     case kCmdQuit: SendMessageW(s->window, WM_CLOSE, 0, 0); break;
     case kCmdUndo: stepThroughHistory(s, false); break;
     case kCmdRedo: stepThroughHistory(s, true); break;
@@ -537,6 +539,7 @@ HACCEL studioAccelerators() {
         {FVIRTKEY | FCONTROL | FSHIFT, 'S', kCmdSaveAs},
         {FVIRTKEY, VK_F5, kCmdTry},
         {FVIRTKEY | FCONTROL, 'B', kCmdBuild},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'B', kCmdBuildWeb},
         {FVIRTKEY | FCONTROL, 'D', kCmdDuplicateQuestion},
         {FVIRTKEY | FALT, VK_UP, kCmdMoveUp},
         {FVIRTKEY | FALT, VK_DOWN, kCmdMoveDown},

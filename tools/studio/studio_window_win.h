@@ -24,6 +24,7 @@ enum StudioCommand {
     kCmdSaveAs,
     kCmdTry,
     kCmdBuild,
+    kCmdBuildWeb,
     kCmdQuit,
     kCmdAddQuestion,
     kCmdDuplicateQuestion,
@@ -75,11 +76,13 @@ enum StudioControl {
 };
 
 // The system's file dialogs, replaceable so that window tests can answer them.
-// Each returns false when the user cancels. `filter` is "quiz", "exe", "picture"
-// or "media".
+// Each returns false when the user cancels. `filter` is "quiz", "exe", "picture",
+// "media", or for the web forms "webfolder", "html" or "zip".
+// chooseWebForm asks which web form to make: a WebForm value (web_output_win.h).
 struct StudioDialogs {
     bool (*chooseOpenPath)(HWND owner, const char* filter, std::wstring* path);
     bool (*chooseSavePath)(HWND owner, const char* filter, const std::wstring& suggested, std::wstring* path);
+    bool (*chooseWebForm)(HWND owner, int* form);
 };
 extern StudioDialogs studioDialogs;
 

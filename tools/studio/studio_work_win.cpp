@@ -27,6 +27,7 @@
 #include "base/scoped_win.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
+#include "web_output_win.h"
 #include "window_tasks_win.h"
 
 namespace {
@@ -51,6 +52,7 @@ struct BuildResult {
     std::vector<StudioProblem> fileProblems;  // what the files' checks found on the way
     std::wstring output;
     std::wstring message;  // the summary, or why nothing was built
+    std::wstring status;   // the status line's words
 };
 
 void onCheckDone(StudioState* s, const CheckResult& result);
@@ -241,7 +243,8 @@ bool writePlayerCopy(std::wstring* path, std::wstring* why) {
 // Outputs that would destroy what the author made are refused, as vexal-pack refuses them.
 bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, const QuizSource& source,
                   std::wstring* why) {
-    const std::string out = narrow(output);
+    // Compared as Windows will open them: "quiz.exe." is written as "quiz.exe".
+    const std::string out = fullPathOf(narrow(output));
     std::vector<std::string> inputs = {sourcePath};
     for (const SourceQuestion& q : source.questions) {
         for (const SourceValue* f : {&q.picture, &q.answerPicture, &q.media}) {
@@ -249,23 +252,30 @@ bool outputIsSafe(const std::wstring& output, const std::string& sourcePath, con
         }
     }
     for (const std::string& in : inputs) {
-        if (samePathSpelling(out, in)) {
+        if (samePathSpelling(out, fullPathOf(in))) {
             *why = L"le fichier " + output + L" est l'un des fichiers du quiz ; choisissez un autre nom";
             return false;
         }
     }
-    std::string stem = out.substr(0, out.rfind('.') == std::string::npos ? out.size() : out.rfind('.'));
-    if (samePathSpelling(stem + ".txt", sourcePath)) {
+    const size_t dot = out.rfind('.'), slash = out.find_last_of("\\/");
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? out.substr(0, dot) : out;
+    if (samePathSpelling(stem + ".txt", fullPathOf(sourcePath))) {
         *why = L"le lecteur enregistre ses r\u00e9ponses sous " + widen(stem) + L".txt, qui est la source du quiz";
         return false;
     }
     DWORD attributes = GetFileAttributesW(output.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         std::vector<uint8_t> head;
-        std::string error;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !readWholeFile(out, 512u << 20, &head, &error) ||
-            head.size() < 2 || head[0] != 'M' || head[1] != 'Z') {
+        Wording error;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !readFileStart(out, 2, &head, &error) || head.size() < 2 ||
+            head[0] != 'M' || head[1] != 'Z') {
             *why = output + L" existe et n'est pas un programme ; il n'a pas \u00e9t\u00e9 touch\u00e9";
+            return false;
+        }
+        // Windows refuses to replace a read-only file; Wine replaces it anyway.
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            *why = output + L" est en lecture seule, il n'a donc pas \u00e9t\u00e9 remplac\u00e9 ; "
+                            L"\u00f4tez-lui l'attribut Lecture seule (Propri\u00e9t\u00e9s) ou choisissez un autre nom";
             return false;
         }
     }
@@ -302,6 +312,7 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         if (!ok) why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output + L" (" + widen(error) + L")";
     }
     result->ok = ok;
+    result->status = ok ? L"Quiz cr\u00e9\u00e9 : " + output : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9";
     if (!ok) {
         result->message = L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : " + why + L".";
     } else {
@@ -318,6 +329,38 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         for (const QuizProblem& p : check.problems) {
             if (p.severity != Severity::Note) continue;
             result->message += L"\nNote, ligne " + std::to_wstring(p.line) + L" : " + widen(p.french);
+        }
+    }
+    postResult(window, std::move(result), onBuildDone);
+}
+
+// Makes the web form `form` of the quiz at `output`; the summary says how to share it.
+void buildWeb(HWND window, unsigned generation, std::string text, std::string sourcePath, std::wstring output,
+              WebForm form, std::shared_ptr<PreparedPictureCache> cache) {
+    std::unique_ptr<BuildResult> result(new BuildResult);
+    result->generation = generation;
+    result->output = output;
+    QuizCheck check;
+    checkAsPack(sourcePath, text, cache.get(), &check);
+    result->fileProblems = fileProblemsOf(check, sourcePath, text);
+    WebOutputReport report;
+    Wording error;
+    if (!check.ok) {
+        error.fr = "le quiz a des erreurs (voir la liste des probl\xC3\xA8mes)";
+    } else {
+        result->ok = writeWebOutput(form, narrow(output), check.source, sourcePath, check.resources, &report, &error);
+    }
+    const std::wstring name = widen(webFormName(form).fr);
+    result->status = result->ok ? L"Page web cr\u00e9\u00e9e : " + output : L"La page web n'a pas \u00e9t\u00e9 cr\u00e9\u00e9e";
+    if (!result->ok) {
+        result->message = L"La page web n'a pas \u00e9t\u00e9 cr\u00e9\u00e9e : " + widen(error.fr) + L".";
+    } else {
+        result->message = L"Page web cr\u00e9\u00e9e : " + output + L"\n\n" + name + L", " +
+                          std::to_wstring(report.files) + (report.files == 1 ? L" fichier, " : L" fichiers, ") +
+                          kilobytes(report.bytes) + L"\n\nPour la partager : " + widen(howToShare(form).fr) + L".";
+        if (report.large) {
+            result->message += L"\n\nAttention : ce fichier d\u00e9passe 10 Mo ; les messageries et les plateformes "
+                               L"peuvent le refuser. Le dossier web ou le paquet SCORM gardent images et sons \u00e0 part.";
         }
     }
     postResult(window, std::move(result), onBuildDone);
@@ -528,6 +571,36 @@ void startBuild(StudioState* s, bool tryOut) {
     }
 }
 
+void startWebBuild(StudioState* s) {
+    if (s->building) return;
+    if (!s->doc.errors.empty()) {
+        studioMessage(s->window,
+                      L"Le quiz a des erreurs : corrigez celles de la liste des probl\u00e8mes avant de le cr\u00e9er.",
+                      MB_ICONWARNING);
+        return;
+    }
+    int chosen = 0;
+    if (!studioDialogs.chooseWebForm(s->window, &chosen)) return;
+    const WebForm form = static_cast<WebForm>(chosen);
+    const std::wstring stem = s->path.empty() ? L"quiz" : s->path.substr(0, s->path.rfind(L'.'));
+    const char* filter = form == WebForm::Folder ? "webfolder" : form == WebForm::SingleFile ? "html" : "zip";
+    const std::wstring suggested = stem + (form == WebForm::Folder ? L"-web" : form == WebForm::SingleFile ? L".html"
+                                                                                                          : L"-scorm.zip");
+    std::wstring output;
+    if (!studioDialogs.chooseSavePath(s->window, filter, suggested, &output)) return;
+    setBusy(s, true);
+    s->buildOutput = output;
+    SetDlgItemTextW(s->window, kIdStatus, L"Cr\u00e9ation de la page web\u2026");
+    const bool started = s->builds.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
+                                        source = sourcePathOf(s), output, form, cache = s->preparedPictures] {
+        buildWeb(window, generation, text, source, output, form, cache);
+    });
+    if (!started) {
+        setBusy(s, false);
+        SetDlgItemTextW(s->window, kIdStatus, L"");
+    }
+}
+
 bool stopWork(StudioState* s, DWORD patience) {
     const bool checked = s->checks.stop(patience);
     return s->builds.stop(patience) && checked;
@@ -551,8 +624,7 @@ void onBuildDone(StudioState* s, const BuildResult& done) {
         }
         return;
     }
-    SetDlgItemTextW(s->window, kIdStatus, result->ok ? (L"Quiz cr\u00e9\u00e9 : " + result->output).c_str()
-                                                     : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9");
+    SetDlgItemTextW(s->window, kIdStatus, result->status.c_str());
     studioMessage(s->window, result->message, result->ok ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 

@@ -33,7 +33,6 @@
 namespace {
 
 constexpr size_t kMaxSourceSize = 4u << 20;
-constexpr size_t kMaxExecutableSize = 512u << 20;
 
 const char kUsage[] =
     "usage:\n"
@@ -56,14 +55,6 @@ const char kUsage[] =
     "                                               .quiz); KIND texte, image, audio or vid\xC3\xA9o;\n"
     "                                               --force replaces QUIZ.quiz\n"
     "The quiz source format is described in docs/quiz-source.md.\n";
-
-std::string fullPath(const std::string& utf8) {
-    std::wstring wide = widen(utf8);
-    wchar_t buffer[4096];
-    DWORD n = GetFullPathNameW(wide.c_str(), 4096, buffer, nullptr);
-    if (n == 0 || n >= 4096) return utf8;
-    return narrow(buffer);
-}
 
 bool fileExists(const std::string& utf8) { return GetFileAttributesW(widen(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -176,7 +167,8 @@ bool prepareQuiz(const std::string& sourcePath, const ResourceOptions& options, 
 // its files, something that is not a program, or a source the player would
 // overwrite with its saved answers (it saves them as NAME.txt beside NAME.exe).
 bool outputIsSafe(const std::string& output, const std::string& sourcePath, const QuizSource& source) {
-    std::string out = fullPath(output);
+    // Compared as Windows will open them: "quiz.exe." is written as "quiz.exe".
+    const std::string out = fullPathOf(output);
     std::vector<std::string> inputs = {sourcePath};
     for (const SourceQuestion& q : source.questions) {
         for (const SourceValue* f : {&q.picture, &q.answerPicture, &q.media}) {
@@ -184,17 +176,17 @@ bool outputIsSafe(const std::string& output, const std::string& sourcePath, cons
         }
     }
     for (const std::string& in : inputs) {
-        if (samePathSpelling(out, fullPath(in))) {
+        if (samePathSpelling(out, fullPathOf(in))) {
             std::fprintf(stderr, "vexal-pack: the output %s is one of the quiz's own files; choose another name\n",
                          output.c_str());
             return false;
         }
     }
-    if (samePathSpelling(fullPath(replaceExtension(output, ".txt")), fullPath(sourcePath))) {
+    if (samePathSpelling(replaceExtension(out, ".txt"), fullPathOf(sourcePath))) {
         std::fprintf(stderr,
                      "vexal-pack: the player saves its answers as %s, which is this quiz source; "
                      "name the output otherwise or rename the source (NAME.quiz)\n",
-                     replaceExtension(output, ".txt").c_str());
+                     replaceExtension(out, ".txt").c_str());
         return false;
     }
     if (isFolder(output)) {
@@ -203,10 +195,17 @@ bool outputIsSafe(const std::string& output, const std::string& sourcePath, cons
     }
     if (fileExists(output)) {
         std::vector<uint8_t> head;
-        std::string why;
-        if (!readWholeFile(output, kMaxExecutableSize, &head, &why) || head.size() < 2 || head[0] != 'M' ||
-            head[1] != 'Z') {
+        Wording why;
+        if (!readFileStart(output, 2, &head, &why) || head.size() < 2 || head[0] != 'M' || head[1] != 'Z') {
             std::fprintf(stderr, "vexal-pack: %s exists and is not a program; it is left alone\n", output.c_str());
+            return false;
+        }
+        // Windows refuses to replace a read-only file; Wine replaces it anyway.
+        if (GetFileAttributesW(widen(output).c_str()) & FILE_ATTRIBUTE_READONLY) {
+            std::fprintf(stderr,
+                         "vexal-pack: %s is read-only, so it is not replaced; clear its read-only attribute "
+                         "(Properties) or choose another name\n",
+                         output.c_str());
             return false;
         }
     }
@@ -411,7 +410,7 @@ int importCommand(const Arguments& a) {
     QuizDocument doc;
     newQuizDocument(output, kind, &doc);
     setFieldValue(&doc, 0, DocField::Title, baseNameOf(replaceExtension(tablePath, "")));
-    const ImportFolders folders{folderOf(fullPath(tablePath)), folderOf(fullPath(output))};
+    const ImportFolders folders{folderOf(fullPathOf(tablePath)), folderOf(fullPathOf(output))};
     ImportResult result;
     importTable(&doc, table, guessTableColumns(table, kind), folders, fileExists, ImportMode::Replace, &result);
     for (const ImportProblem& p : result.problems) {

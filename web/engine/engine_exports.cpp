@@ -97,6 +97,22 @@ bool unitsFit(int offset, int count) {
     return offset >= 0 && count >= 0 && (static_cast<size_t>(offset) + count) * sizeof(uint16_t) <= input.capacity;
 }
 
+// The checker's verdicts by number, so that engine.js reads each text once.
+const char* const* verdicts() {
+    static const char* const all[] = {kVerdictUnanswered, kVerdictRight, kVerdictWrong, kVerdictAnagram,
+                                      kVerdictOneOff, kVerdictTwoOff, kVerdictTooShort, kVerdictNotFar,
+                                      kVerdictTooLong, kVerdictAlike};
+    return all;
+}
+constexpr int kVerdictCount = 10;
+
+int verdictNumber(const char* verdict) {
+    for (int i = 0; i < kVerdictCount; ++i) {
+        if (verdicts()[i] == verdict) return i;
+    }
+    return -1;
+}
+
 const Question* questionNumbered(int number) {
     if (!quiz || number < 1 || number > questionCountOf(quiz)) return nullptr;
     return questionAt(quiz, number);
@@ -160,24 +176,29 @@ EXPORT(vexal_text) int vexalText(int which, int index) {
     }
 }
 
-// The verdict of the input's first `typedCount` units typed in answer field
-// `field` (1 or 2) of question `number`; -1 when there is no such field.
+// The text of verdict `number` (from vexal_judge) into the output; -1 for none.
+EXPORT(vexal_verdict) int vexalVerdict(int number) {
+    return number >= 0 && number < kVerdictCount ? putText(verdicts()[number]) : -1;
+}
+
+// The verdict number of the input's first `typedCount` units typed in answer
+// field `field` (1 or 2) of question `number`; -1 when there is no such field.
 EXPORT(vexal_judge) int vexalJudge(int number, int field, int typedCount) {
     const Question* question = questionNumbered(number);
     if (!question || field < 1 || field > answersPerQuestionOf(quiz) || !unitsFit(0, typedCount)) return -1;
     char typed[kTextSize];
     typedText(0, typedCount, typed);
-    return putText(judgeAnswer(field == 2 ? question->answer2 : question->answer1, typed));
+    return verdictNumber(judgeAnswer(field == 2 ? question->answer2 : question->answer1, typed));
 }
 
-// The verdict of the input's second text (`typedCount` units) against its
-// first (`expectedCount` units) as an expected answer: the checker alone.
+// The verdict number of the input's second text (`typedCount` units) against
+// its first (`expectedCount` units) as an expected answer: the checker alone.
 EXPORT(vexal_judge_text) int vexalJudgeText(int expectedCount, int typedCount) {
     if (!unitsFit(0, expectedCount) || !unitsFit(expectedCount, typedCount)) return -1;
     char expected[kTextSize], typed[kTextSize];
     typedText(0, expectedCount, expected);
     typedText(expectedCount, typedCount, typed);
-    return putText(judgeAnswer(expected, typed));
+    return verdictNumber(judgeAnswer(expected, typed));
 }
 
 // The code the header shows when `found` questions are found (empty for 0).

@@ -70,4 +70,29 @@ TEST(QuizCheck, CodesWiderThanTheHeadersFieldAreWarnedOf) {
     EXPECT_TRUE(c.problems.empty()) << listed(c);
 }
 
+TEST(QuizCheck, QuestionsBeyondTheLastAQuizHoldsAreRefusedOnceAndNotCheckedFurther) {
+    std::string text = "titre: t\n";
+    const int count = 3 * kMaxQuestions;
+    for (int i = 1; i <= count; ++i) text += "\nquestion: q" + std::to_string(i) + "\nr\xC3\xA9ponse: a\ncode: TOO-WIDE\n";
+    QuizCheckOptions options;
+    options.codeFieldWidth = 10;
+    int measured = 0;
+    options.codeTextWidth = [&](const std::string& s) {
+        ++measured;
+        return static_cast<int>(s.size()) * 6;
+    };
+    QuizCheck c;
+    checkQuiz("q.quiz", text, options, &c);
+    EXPECT_FALSE(c.ok);
+    int tooMany = 0, wide = 0;
+    for (const QuizProblem& p : c.problems) {
+        tooMany += p.text.find("a quiz has at most 96 questions") != std::string::npos;
+        wide += p.text.find("code field shows") != std::string::npos;
+    }
+    EXPECT_EQ(tooMany, 1) << listed(c);
+    EXPECT_EQ(wide, kMaxQuestions) << "a code warning for each question that can be built, and no more";
+    // Each of those codes is measured whole, then by its starts up to the part that shows.
+    EXPECT_LE(measured, kMaxQuestions * 4);
+}
+
 }  // namespace

@@ -42,12 +42,17 @@ TEST(QuizDocument, UnchangedDocumentWritesTheBytesItWasReadFrom) {
         "titre: \xFF\xFE bad\nquestion:q\nanswer: \x80\n",                 // not UTF-8
         "\xFF\xFEt\0i\0",                                                  // UTF-16
         "no colon here\n\r\r\n  \t \n",
+        "titre: A\rquestion: q\rr\xC3\xA9ponse: r\r",                    // lone CR (old Mac editors)
     };
     for (const std::string& text : cases) {
         QuizDocument doc = load(text);
         EXPECT_EQ(quizDocumentText(doc), text) << "have the bytes above, want those read";
     }
     EXPECT_EQ(questionCount(load(cases[0])), 12);
+    const QuizDocument cr = load(cases[std::size(cases) - 1]);
+    EXPECT_EQ(cr.lines.size(), 3u);
+    EXPECT_EQ(questionCount(cr), 1);
+    EXPECT_EQ(cr.newLine, "\r");
 }
 
 const char kSource[] =

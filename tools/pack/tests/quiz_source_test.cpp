@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -124,6 +126,64 @@ TEST(QuizSource, BlankLinesSeparatePictureQuestionsAndWindowsLineEndsWork) {
     EXPECT_FALSE(s.questions[0].prompt.given());
     EXPECT_EQ(s.questions[1].picture.value, "/abs/it.jpg");
     EXPECT_EQ(s.questions[1].answerPicture.value, "C:\\cartes\\it.jpg");
+}
+
+TEST(QuizSource, CrLfAndLoneCrEndLinesAsLfDoes) {
+    const std::string lf = "titre: T\ntype: texte\n\nquestion: q1\nréponse: a\n\nquestion: q2\nréponse: b\n";
+    Parsed want = parse(lf);
+    ASSERT_TRUE(want.ok) << allMessages(want.errors);
+    for (const char* ending : {"\r", "\r\n"}) {
+        std::string text;
+        for (char c : lf) text += c == '\n' ? std::string(ending) : std::string(1, c);
+        Parsed have = parse(text);
+        ASSERT_TRUE(have.ok) << (ending[1] ? "CR LF" : "CR") << ": " << allMessages(have.errors);
+        ASSERT_EQ(have.source.questions.size(), 2u);
+        for (size_t q = 0; q < 2; ++q) {
+            EXPECT_EQ(have.source.questions[q].prompt.value, want.source.questions[q].prompt.value);
+            EXPECT_EQ(have.source.questions[q].answers[0].value, want.source.questions[q].answers[0].value);
+            EXPECT_EQ(have.source.questions[q].answers[0].line, want.source.questions[q].answers[0].line);
+        }
+    }
+}
+
+// A text quiz of 96 questions whose texts are `length` characters of made-up
+// words, which compress about as little as real texts do.
+std::string wordyQuiz(size_t length) {
+    uint32_t seed = 7;
+    auto text = [&](size_t n) {
+        std::string out;
+        while (out.size() < n) {
+            seed = seed * 1664525u + 1013904223u;
+            out += (seed >> 29) == 0 && !out.empty() ? ' ' : static_cast<char>('a' + (seed >> 8) % 26);
+        }
+        return out;
+    };
+    std::string quiz = "titre: T\nrévélation: explication\n";
+    for (int i = 0; i < kMaxQuestions; ++i)
+        quiz += "\nquestion: " + text(length) + "\nréponse: " + text(30) + "\nexplication: " + text(length) + "\n";
+    return quiz;
+}
+
+TEST(QuizSource, TextsOverThePackagesRoomAreOneProblemSayingHowMuchToTakeOut) {
+    Parsed fits = parse(wordyQuiz(60));
+    EXPECT_TRUE(fits.ok) << allMessages(fits.errors);
+    Parsed over = parse(wordyQuiz(250));
+    ASSERT_FALSE(over.ok);
+    ASSERT_EQ(over.errors.size(), 1u) << allMessages(over.errors);
+    const SourceMessage& m = over.errors[0];
+    EXPECT_EQ(m.line, 0);
+    unsigned took = 0, more = 0, most = 0, characters = 0;
+    ASSERT_EQ(std::sscanf(m.text.c_str(),
+                          "the quiz's texts take %u bytes once compressed, %u more than the %u the player reads: "
+                          "shorten or remove about %u characters",
+                          &took, &more, &most, &characters),
+              4)
+        << m.text;
+    EXPECT_EQ(most, 32768u);
+    EXPECT_EQ(took - more, most);
+    // Taking that many characters out makes it fit, or nearly: the estimate is the quiz's own ratio.
+    const size_t shorter = 250 - (characters / (2 * kMaxQuestions)) - 10;
+    EXPECT_TRUE(parse(wordyQuiz(shorter)).ok) << shorter << " letters a text";
 }
 
 TEST(QuizSource, KindAndRevealWords) {
@@ -296,7 +356,7 @@ TEST(QuizSource, EachErrorNamesItsLineAndField) {
         {"emoji", "titre: t\n\nquestion: q \xF0\x9F\x98\x80\nr\xC3\xA9ponse: r\n", 3, "question", "U+1F600"},
         {"| in a text", "titre: t\n\nquestion: a | b\nr\xC3\xA9ponse: r\n", 3, "question", "contains '|'"},
         {"| in an answer", "titre: t\n\nquestion: q\nanswer: a|b\n", 4, "answer", "contains '|'"},
-        {"CR in a code", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: ab\rcd\n", 5, "code", "line break (CR), which would end the code early"},
+        {"CR in a code ends its line", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: ab\rcd\n", 6, "", "found \"cd\""},
         {"control character", "titre: t\x01x\n" + questions(1), 1, "titre", "control character U+0001"},
         {"text over 259 bytes", "titre: " + text300 + "\n" + questions(1), 1, "titre", "300 bytes long in code page 1252; at most 259"},
         {"code over 259 bytes", "titre: t\n\nquestion: q\nr\xC3\xA9ponse: r\ncode: " + text300 + "\n", 5, "code", "300 bytes"},
