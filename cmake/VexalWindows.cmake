@@ -170,3 +170,11 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(tools)
 endif()
 
+
+# The web player's browser tests: the samples built by this tree's vexal-pack
+# (under Wine) as a web folder, one file and a SCORM package, played in
+# Debian's chromium through playwright-core (web/tests/run.sh).
+if(TARGET vexal-pack)
+    add_test(NAME win.web_page COMMAND ${PROJECT_SOURCE_DIR}/web/tests/run.sh ${PROJECT_BINARY_DIR})
+    set_tests_properties(win.web_page PROPERTIES FIXTURES_REQUIRED wine LABELS "win;web" TIMEOUT 300)
+endif()

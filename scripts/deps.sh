@@ -11,6 +11,7 @@ packages=(
     zlib1g-dev libpng-dev libdeflate-dev libisal-dev libspng-dev libstb-dev liblodepng-dev
     libz-mingw-w64-dev zopfli
     wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 lld-14 nodejs npm libxml2-utils
+    chromium
 )
 # Node and npm installed otherwise (a nodejs package that carries npm, which
 # Debian's npm package would conflict with) serve as well.

@@ -132,7 +132,8 @@ for (const name of examples) {
                                        new Uint8Array(Buffer.from(bundle.codesPackage, "base64")));
         assert.deepEqual(fromBundle, engine.open(read(path.join(dir, "whole.quiz.bin")), read(path.join(dir, "whole.codes.bin"))));
         for (const file of bundle.files) {
-            const bytes = fs.readFileSync(path.join(folder, file.src));
+            const bytes = file.src.startsWith("data:") ? Buffer.from(file.src.slice(file.src.indexOf(",") + 1), "base64")
+                                                       : fs.readFileSync(path.join(folder, file.src));
             const head = file.swapped ? bytes.subarray(0, 4).map((b) => ((b & 15) << 4) | (b >> 4)) : bytes.subarray(0, 4);
             const magic = { "image/jpeg": [0xFF, 0xD8], "image/png": [0x89, 0x50], "image/gif": [0x47, 0x49],
                             "audio/wav": [0x52, 0x49], "audio/mpeg": [0x49, 0x44], "video/x-msvideo": [0x52, 0x49],

@@ -1,4 +1,4 @@
-// Vexal Studio's window driven through its controls: samples opened, edited and saved byte for byte; builds equal to vexal-pack's; a quiz made from nothing and answered in the player; damaged, missing and read-only files; layout.
+// Vexal Studio's window driven through its controls: samples opened, edited and saved byte for byte; builds equal to vexal-pack's; a quiz made from nothing and answered in the player; damaged, missing and read-only files; layout; undo and redo; questions imported from tables, pasted cells and folders of pictures, and exported.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -22,6 +22,7 @@
 #include "studio_window_win.h"
 #include "web_output_win.h"
 #include "support/answer_pane_fixture.h"
+#include "support/test_pictures.h"
 #include "support/player_process.h"
 #include "support/win_test_support.h"
 
@@ -985,23 +986,26 @@ TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
         << quizDocumentText(*studioDocument(window_));
 }
 
-// A file dropped as Explorer drops it: a DROPFILES block naming it, and the point of the drop.
-void dropFile(HWND window, HWND on, const std::string& path) {
+// Files dropped as Explorer drops them: a DROPFILES block naming them, and the point of the drop.
+void dropFiles(HWND window, HWND on, const std::vector<std::string>& paths) {
     RECT r;
     GetWindowRect(on, &r);
     POINT at = {r.left + 3, r.top + 3};
     ScreenToClient(window, &at);
-    std::wstring name = widen(path);
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t));
+    std::wstring names;
+    for (const std::string& p : paths) names += widen(p) + L'\0';
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (names.size() + 1) * sizeof(wchar_t));
     DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(block));
     drop->pFiles = sizeof(DROPFILES);
     drop->pt = at;
     drop->fWide = TRUE;
-    memcpy(drop + 1, name.c_str(), name.size() * sizeof(wchar_t));
+    memcpy(drop + 1, names.c_str(), names.size() * sizeof(wchar_t));
     GlobalUnlock(block);
     SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     pumpMessages();
 }
+
+void dropFile(HWND window, HWND on, const std::string& path) { dropFiles(window, on, {path}); }
 
 TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
@@ -1691,6 +1695,289 @@ TEST_F(Studio, UndoAndRedoReturnTheSourceToEachEarlierStateByteForByte) {
     }
     EXPECT_FALSE(studioModified(window_));  // the state saved again
     EXPECT_EQ(readBytes(source), states.back());
+}
+
+// Answers the import preview ("Importer des questions") from a timer of this
+// thread, which the dialog's modal loop dispatches: `look` reads and changes
+// it, then `button` (IDOK, IDCANCEL) is clicked. A preview that does not end
+// is cancelled, and the test fails.
+class ImportDriver {
+public:
+    ImportDriver(std::function<void(HWND)> look, int button) : look_(std::move(look)), button_(button) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 30, tick);
+    }
+    ~ImportDriver() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    bool shown = false;
+
+    static int count(HWND dialog, int list) {
+        return static_cast<int>(SendDlgItemMessageW(dialog, list, LVM_GETITEMCOUNT, 0, 0));
+    }
+    static std::string cell(HWND dialog, int list, int row, int column) {
+        wchar_t buffer[1024] = L"";
+        LVITEMW it = {};
+        it.iSubItem = column;
+        it.pszText = buffer;
+        it.cchTextMax = 1024;
+        SendDlgItemMessageW(dialog, list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+        return narrow(buffer);
+    }
+    static std::string title(HWND dialog, int column) {
+        wchar_t buffer[256] = L"";
+        LVCOLUMNW c = {};
+        c.mask = LVCF_TEXT;
+        c.pszText = buffer;
+        c.cchTextMax = 256;
+        SendDlgItemMessageW(dialog, kIdImportRows, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+        return narrow(buffer);
+    }
+    static std::string text(HWND dialog, int id) {
+        wchar_t buffer[1024] = L"";
+        GetDlgItemTextW(dialog, id, buffer, 1024);
+        return narrow(buffer);
+    }
+    static void choose(HWND dialog, int combo, int index) {
+        SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+    }
+    static void click(HWND dialog, int id) { SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0); }
+    // Every problem listed: "rows: reason" lines.
+    static std::string problems(HWND dialog) {
+        std::string out;
+        for (int r = 0; r < count(dialog, kIdImportProblems); ++r) {
+            out += cell(dialog, kIdImportProblems, r, 0) + ": " + cell(dialog, kIdImportProblems, r, 1) + "\n";
+        }
+        return out;
+    }
+
+private:
+    static BOOL CALLBACK find(HWND window, LPARAM param) {
+        wchar_t caption[64] = L"";
+        GetWindowTextW(window, caption, 64);
+        if (IsWindowVisible(window) && lstrcmpW(caption, L"Importer des questions") == 0) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        ImportDriver* d = current_;
+        if (!d) return;
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), find, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        if (!d->shown) {
+            d->shown = true;
+            d->look_(dialog);
+            click(dialog, d->button_);
+        }
+        if (++d->ticks_ > 50) {
+            ADD_FAILURE() << "the preview did not end";
+            EndDialog(dialog, IDCANCEL);
+        }
+    }
+    static ImportDriver* current_;
+    std::function<void(HWND)> look_;
+    int button_;
+    int ticks_ = 0;
+    UINT_PTR timer_ = 0;
+};
+
+ImportDriver* ImportDriver::current_ = nullptr;
+
+// The CSV export of each sample, imported in place of its questions, builds
+// into the same quiz byte for byte.
+TEST_F(Studio, TheCsvExportOfEachSampleImportsBackIntoTheSameQuiz) {
+    for (const char* name : {"capitales", "drapeaux", "mots", "formes"}) {
+        SCOPED_TRACE(name);
+        copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/" + name, work_ + "\\" + name);
+        const std::string folder = work_ + "\\" + name + "\\";
+        open(folder + name + ".quiz");
+        const int count = questionCount(*studioDocument(window_));
+        buildThroughStudio(folder + "before.exe");
+        nextSavePath = widen(folder + name + ".csv");
+        command(kCmdExport);
+        const std::string csv = readBytes(folder + name + ".csv");
+        ASSERT_EQ(csv.compare(0, 3, "\xEF\xBB\xBF"), 0) << csv.substr(0, 40);
+        nextOpenPath = widen(folder + name + ".csv");
+        std::string problems;
+        int shownRows = 0;
+        {
+            ImportDriver driver(
+                [&](HWND dialog) {
+                    ImportDriver::click(dialog, kIdImportReplace);
+                    shownRows = ImportDriver::count(dialog, kIdImportRows);
+                    problems = ImportDriver::problems(dialog);
+                },
+                IDOK);
+            command(kCmdImport);
+            EXPECT_TRUE(driver.shown);
+        }
+        EXPECT_EQ(shownRows, count + 1);  // the header row too
+        EXPECT_EQ(problems, "");
+        EXPECT_EQ(questionCount(*studioDocument(window_)), count);
+        buildThroughStudio(folder + "after.exe");
+        EXPECT_TRUE(readBytes(folder + "before.exe") == readBytes(folder + "after.exe")) << "the quiz built differs";
+        DestroyWindow(window_);
+        window_ = nullptr;
+        pumpMessages();
+    }
+}
+
+// Cells copied from a spreadsheet (tab-separated CF_UNICODETEXT) and pasted in
+// the question list: the preview guesses the columns, one is changed, and the
+// rows come after the questions; one undo takes them all away.
+TEST_F(Studio, APastedTableBecomesQuestionsWithTheColumnsChosenInThePreview) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    const std::string source = work_ + "\\capitales\\capitales.quiz";
+    open(source);
+    const std::string before = quizDocumentText(*studioDocument(window_));
+    std::wstring table;
+    for (int i = 1; i <= 20; ++i) {
+        table += L"Ville " + std::to_wstring(i) + L"\tR\u00e9ponse " + std::to_wstring(i) + L"\tC" + std::to_wstring(i) + L"\r\n";
+    }
+    ASSERT_TRUE(OpenClipboard(window_));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (table.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(block), table.c_str(), (table.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    std::string guessed, changed, summary;
+    int shownRows = 0;
+    {
+        ImportDriver driver(
+            [&](HWND dialog) {
+                shownRows = ImportDriver::count(dialog, kIdImportRows);
+                guessed = ImportDriver::title(dialog, 1) + "; " + ImportDriver::title(dialog, 2) + "; " +
+                          ImportDriver::title(dialog, 3);
+                ImportDriver::choose(dialog, kIdImportColumn, 2);
+                ImportDriver::choose(dialog, kIdImportField, 5);  // code
+                changed = ImportDriver::title(dialog, 3);
+                summary = ImportDriver::text(dialog, kIdImportSummary);
+            },
+            IDOK);
+        SetFocus(item(kIdQuestionList));
+        press(window_, item(kIdQuestionList), 'V', true);
+        EXPECT_TRUE(driver.shown);
+    }
+    EXPECT_EQ(shownRows, 20);
+    EXPECT_EQ(guessed, "A : question; B : r\xC3\xA9ponse; C : r\xC3\xA9ponse 2");
+    EXPECT_EQ(changed, "C : code");
+    EXPECT_EQ(summary, "20 questions seront ajout\xC3\xA9" "es.");
+    const QuizDocument& doc = *studioDocument(window_);
+    ASSERT_EQ(questionCount(doc), 32);
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(fieldValue(doc, 12 + i, DocField::Prompt), "Ville " + std::to_string(i));
+        EXPECT_EQ(fieldValue(doc, 12 + i, DocField::Answer1), "R\xC3\xA9ponse " + std::to_string(i));
+        EXPECT_EQ(fieldValue(doc, 12 + i, DocField::Code), "C" + std::to_string(i));
+    }
+    EXPECT_EQ(rows(kIdQuestionList), 32);
+    EXPECT_EQ(studioSelectedQuestion(window_), 13);
+    press(window_, item(kIdQuestionList), 'Z', true);
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
+    EXPECT_EQ(rows(kIdQuestionList), 12);
+}
+
+// A folder of pictures dropped on the list: one question per picture, in
+// file-name order, answered by the file's name; several files dropped at once
+// show the same preview, and cancelling it changes nothing.
+TEST_F(Studio, AFolderOfPicturesBecomesOneQuestionPerPictureInOrder) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
+    open(work_ + "\\drapeaux\\drapeaux.quiz");
+    const std::string folder = work_ + "\\drapeaux\\animaux";
+    CreateDirectoryW(widen(folder).c_str(), nullptr);
+    for (int i = 1; i <= 30; ++i) {
+        const std::vector<uint8_t> png = solidPng(24, 16, static_cast<uint8_t>(i * 8), 40, 90);
+        writeBytes(folder + "\\animal_" + std::to_string(i) + ".png", std::string(png.begin(), png.end()));
+    }
+    writeBytes(folder + "\\notes.txt", "pas une image");
+    const std::string original = quizDocumentText(*studioDocument(window_));
+    {
+        ImportDriver driver([&](HWND dialog) { EXPECT_EQ(ImportDriver::count(dialog, kIdImportRows), 2); }, IDCANCEL);
+        dropFiles(window_, item(kIdQuestionList), {folder + "\\animal_2.png", folder + "\\animal_1.png"});
+        EXPECT_TRUE(driver.shown);
+    }
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), original);
+    std::string first, last;
+    {
+        ImportDriver driver(
+            [&](HWND dialog) {
+                const int n = ImportDriver::count(dialog, kIdImportRows);
+                first = ImportDriver::cell(dialog, kIdImportRows, 0, 1) + "=" + ImportDriver::cell(dialog, kIdImportRows, 0, 2);
+                last = ImportDriver::cell(dialog, kIdImportRows, n - 1, 1) + "=" +
+                       ImportDriver::cell(dialog, kIdImportRows, n - 1, 2);
+                EXPECT_EQ(n, 30);
+                EXPECT_EQ(ImportDriver::problems(dialog), "");
+            },
+            IDOK);
+        dropFile(window_, item(kIdQuestionList), folder);
+        EXPECT_TRUE(driver.shown);
+    }
+    EXPECT_EQ(first, "animal_1.png=animal 1");
+    EXPECT_EQ(last, "animal_30.png=animal 30");
+    const QuizDocument& doc = *studioDocument(window_);
+    ASSERT_EQ(questionCount(doc), 36);
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_EQ(fieldValue(doc, 6 + i, DocField::Picture), "animaux/animal_" + std::to_string(i) + ".png");
+        EXPECT_EQ(fieldValue(doc, 6 + i, DocField::Answer1), "animal " + std::to_string(i));
+    }
+    // The reveal mode asks each question for an explanation: listed, as for a question added by hand.
+    EXPECT_EQ(doc.errors.size(), 30u);
+    EXPECT_TRUE(waitUntil([&] { return !thumbnailPixels(35).empty(); })) << "no thumbnail for the last picture";
+}
+
+// What cannot be a table says so and changes nothing; a huge table is taken up
+// to the quiz's limit, the rest listed; long cells are listed as rows not taken.
+TEST_F(Studio, BadTablesAreRefusedClearlyAndNothingOfTheQuizIsLost) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    const std::string original = quizDocumentText(*studioDocument(window_));
+    const std::vector<uint8_t> png = solidPng(4, 4, 1, 2, 3);
+    writeBytes(work_ + "\\image.csv", std::string(png.begin(), png.end()));
+    HANDLE huge = CreateFileW(widen(work_ + "\\huge.csv").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 200ll << 20;
+    SetFilePointerEx(huge, size, nullptr, FILE_BEGIN);
+    SetEndOfFile(huge);
+    CloseHandle(huge);
+    for (const char* name : {"image.csv", "huge.csv"}) {
+        BoxAnswerer boxes(IDOK);
+        nextOpenPath = widen(work_ + "\\" + name);
+        command(kCmdImport);
+        EXPECT_EQ(boxes.texts().size(), 1u) << name;
+        EXPECT_NE(boxes.all().find(name), std::string::npos) << boxes.all();
+        EXPECT_NE(boxes.all().find(std::string(name) == "huge.csv" ? "16777216 au plus" : "n'est pas un tableau"),
+                  std::string::npos) << boxes.all();
+    }
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), original);
+    EXPECT_FALSE(studioModified(window_));
+
+    std::string table = "question;r\xC3\xA9ponse\r\n" + std::string(10000, 'x') + ";long\r\n";
+    for (int i = 1; i <= 100000; ++i) table += "q" + std::to_string(i) + ";r\r\n";
+    writeBytes(work_ + "\\many.csv", table);
+    nextOpenPath = widen(work_ + "\\many.csv");
+    std::string problems, summary;
+    {
+        ImportDriver driver(
+            [&](HWND dialog) {
+                EXPECT_EQ(ImportDriver::count(dialog, kIdImportRows), 100);  // the first rows
+                problems = ImportDriver::problems(dialog);
+                summary = ImportDriver::text(dialog, kIdImportSummary);
+            },
+            IDCANCEL);
+        command(kCmdImport);
+        EXPECT_TRUE(driver.shown);
+    }
+    EXPECT_NE(problems.find("2: question : fait 10000 octets"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("87\xE2\x80\x93" "100002: non prises : un quiz a au plus 96 questions"), std::string::npos)
+        << problems;
+    EXPECT_EQ(summary, "84 questions seront ajout\xC3\xA9" "es ; les lignes list\xC3\xA9" "es ci-dessous ne sont pas prises.");
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), original);
 }
 
 }  // namespace

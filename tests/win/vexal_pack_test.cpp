@@ -586,7 +586,7 @@ TEST(VexalPackImport, ATableBecomesASourceRowByRow) {
     EXPECT_NE(run.err.find("animaux.csv: row 3: image: no file \"absent.jpg\""), std::string::npos) << run.err;
     const std::string source = readFile(quiz);
     EXPECT_NE(source.find("type: image\r\n"), std::string::npos) << source;
-    EXPECT_NE(source.find("image: table\\vache.jpg\r\nr\xC3\xA9ponse: la vache\r\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("image: table/vache.jpg\r\nr\xC3\xA9ponse: la vache\r\n"), std::string::npos) << source;
     PackRun check = runPack("check " + inQuotes(quiz));
     EXPECT_EQ(check.exitCode, 0u) << check.err;
 

@@ -98,7 +98,9 @@ void placeFile(const std::string& cell, const ImportFolders& folders, std::strin
     if (folders.tableFolder.empty() || samePathSpelling(folders.tableFolder, quiz)) {
         *written = cell;
     } else if (!quiz.empty() && resolved.size() > quiz.size() && samePathSpelling(resolved.substr(0, quiz.size()), quiz)) {
+        // Relative names are written with "/", which reads the same on every system.
         *written = resolved.substr(quiz.size());
+        std::replace(written->begin(), written->end(), '\\', '/');
     } else {
         *written = resolved;
     }
@@ -109,13 +111,14 @@ struct RowBlock {
     std::vector<std::string> lines;
 };
 
-// The first error the source reader finds in `block` read after the header
-// lines `header`; false when it reads cleanly.
-bool rowError(const std::vector<DocLine>& header, const std::string& fileName, const RowBlock& block, Wording* why) {
-    std::string text;
-    for (const DocLine& l : header) text += l.text + "\n";
-    text += "\n";
-    const int firstLine = static_cast<int>(header.size()) + 2;
+// The first error the source reader finds in `block` as a question of a quiz
+// of `kind`; false when it reads cleanly. What the rest of the header asks of
+// every question (an explanation for the reveal mode, two answers for two
+// labels) is no fault of the row: the question is taken and that problem
+// listed with the quiz's others.
+bool rowError(QuizKind kind, const std::string& fileName, const RowBlock& block, Wording* why) {
+    std::string text = std::string("type: ") + kindWord(kind) + "\n\n";
+    const int firstLine = 3;
     for (const std::string& l : block.lines) text += l + "\n";
     QuizSource source;
     std::vector<SourceMessage> errors, warnings;
@@ -243,7 +246,7 @@ void importTable(QuizDocument* doc, const Table& table, const TableColumns& colu
             beyondLast = row.number;
             continue;
         }
-        if (refused || rowError(header, doc->fileName, block, &why)) {
+        if (refused || rowError(doc->source.kind, doc->fileName, block, &why)) {
             addProblem(result, row.number, row.number, why);
             continue;
         }
@@ -299,4 +302,67 @@ std::string exportQuestionsCsv(const QuizDocument& doc) {
         out += "\r\n";
     }
     return out;
+}
+
+std::string answerFromFileName(const std::string& path) {
+    std::string name = baseNameOf(path);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    for (char& c : name) {
+        if (c == '-' || c == '_') c = ' ';
+    }
+    // Spaces that separators left at the ends or doubled go.
+    std::string out;
+    for (char c : name) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool fileNameBefore(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && a[ei] == '0') ++ei;
+            while (ej < b.size() && b[ej] == '0') ++ej;
+            size_t di = ei, dj = ej;
+            while (di < a.size() && digit(a[di])) ++di;
+            while (dj < b.size() && digit(b[dj])) ++dj;
+            if (di - ei != dj - ej) return di - ei < dj - ej;
+            const int order = a.compare(ei, di - ei, b, ej, dj - ej);
+            if (order != 0) return order < 0;
+            i = di;
+            j = dj;
+            continue;
+        }
+        const char x = lower(a[i]), y = lower(b[j]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+    return a < b;  // names alike but for case or leading zeros: still one order
+}
+
+void tableOfFiles(std::vector<std::string> paths, QuizKind kind, Table* table, TableColumns* columns,
+                  std::string* folder) {
+    std::sort(paths.begin(), paths.end(),
+              [](const std::string& a, const std::string& b) { return fileNameBefore(baseNameOf(a), baseNameOf(b)); });
+    *folder = paths.empty() ? std::string() : folderOf(paths[0]);
+    for (const std::string& p : paths) {
+        if (!samePathSpelling(folderOf(p), *folder)) folder->clear();
+    }
+    *table = Table();
+    int number = 0;
+    for (const std::string& p : paths) {
+        std::vector<std::string> cells{folder->empty() ? p : baseNameOf(p), answerFromFileName(p)};
+        addTableRow(table, ++number, &cells, kMaxImportedTableRows);
+    }
+    columns->header = false;
+    columns->roles = {{true, leadingField(kind == QuizKind::Text ? QuizKind::Image : kind)}, {true, DocField::Answer1}};
 }

@@ -74,6 +74,19 @@ using FileExists = bool (*)(const std::string& path);
 void importTable(QuizDocument* doc, const Table& table, const TableColumns& columns, const ImportFolders& folders,
                  FileExists exists, ImportMode mode, ImportResult* result);
 
+// The answer a file's name gives: "la-vache.jpg" → "la vache" (the folder and
+// the extension go, dashes and underscores become spaces, the case stays).
+std::string answerFromFileName(const std::string& path);
+// File-name order as the system's file lists show it: letters without regard
+// to case, runs of digits by their value ("photo2" before "photo10").
+bool fileNameBefore(const std::string& a, const std::string& b);
+// A table of one row per file, in file-name order: the file (its name alone
+// when all sit in `*folder`, set to their common folder with its separator;
+// else the whole path, `*folder` empty) and the answer its name gives; no
+// header. `columns` take them as the file field of `kind` and the answer.
+void tableOfFiles(std::vector<std::string> paths, QuizKind kind, Table* table, TableColumns* columns,
+                  std::string* folder);
+
 // The questions as CSV: UTF-8 with a byte order mark, semicolons, CR LF, a
 // header of French captions, one column for each field a question gives (the
 // answer and the kind's own field always), values as the source writes them.

@@ -102,7 +102,9 @@ bool splitResources(const QuizSource& source, const std::vector<QuizResource>& r
 }
 
 // quiz.js: the packages as they are in the executable and the list of files,
-// each `src` the file's name in the folder or, inline, a data: URL.
+// each `src` the file's name in the folder or, inline, a data: URL. Swapped
+// answer pictures are data: URLs in every form: the page must read their bytes,
+// which a page opened from disk cannot fetch.
 std::string quizScript(const std::vector<QuizResource>& resources, const QuizParts& parts, bool inline_) {
     std::string js = "// The quiz for its web page (web/bundle-format.md), written by vexal-pack.\n"
                      "globalThis.vexalQuiz = {\n  format: 1,\n  id: \"" + webQuizId(resources) + "\",\n"
@@ -110,7 +112,7 @@ std::string quizScript(const std::vector<QuizResource>& resources, const QuizPar
                      "  codesPackage: \"" + base64(*parts.codesPackage) + "\",\n  files: [";
     for (size_t i = 0; i < parts.media.size(); ++i) {
         const MediaEntry& m = parts.media[i];
-        const std::string src = inline_ ? std::string("data:") + (m.swapped ? "application/octet-stream" : m.type) +
+        const std::string src = inline_ || m.swapped ? std::string("data:") + (m.swapped ? "application/octet-stream" : m.type) +
                                               ";base64," + base64(*m.bytes)
                                         : m.name;
         js += std::string(i ? "," : "") + "\n    { question: " + std::to_string(m.question) + ", role: \"" + m.role +

@@ -39,6 +39,12 @@ const Filter kFilters[] = {
      {{L"Sons et films (MP3, WAV, AVI, WMV, MPEG)", L"*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg"},
       {L"Tous les fichiers", L"*.*"}},
      L"mp3"},
+    {"csv", {{L"Tableau CSV (*.csv)", L"*.csv"}, {L"Tous les fichiers", L"*.*"}}, L"csv"},
+    {"import",
+     {{L"Tableaux, images, sons et films",
+       L"*.csv;*.tsv;*.txt;*.xlsx;*.jpg;*.jpeg;*.gif;*.png;*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg"},
+      {L"Tous les fichiers", L"*.*"}},
+     L"csv"},
 };
 
 const Filter& filterNamed(const char* name) {
@@ -111,6 +117,43 @@ bool systemOpenPath(HWND owner, const char* filter, std::wstring* path) {
     bool available;
     if (itemDialog(owner, filterNamed(filter), false, L"", path, &available)) return true;
     return !available && classicDialog(owner, filterNamed(filter), false, L"", path);
+}
+
+// The common item dialog choosing several files (the Studio's systems all have it).
+bool systemOpenPaths(HWND owner, const char* filter, std::vector<std::wstring>* paths) {
+    paths->clear();
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                reinterpret_cast<void**>(&dialog))) ||
+        !dialog) {
+        std::wstring one;
+        if (!systemOpenPath(owner, filter, &one)) return false;
+        paths->push_back(one);
+        return true;
+    }
+    dialog->SetFileTypes(2, filterNamed(filter).specs);
+    DWORD options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_FILEMUSTEXIST | FOS_ALLOWMULTISELECT);
+    IShellItemArray* results = nullptr;
+    if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResults(&results)) && results) {
+        DWORD count = 0;
+        results->GetCount(&count);
+        for (DWORD i = 0; i < count; ++i) {
+            IShellItem* item = nullptr;
+            wchar_t* name = nullptr;
+            if (SUCCEEDED(results->GetItemAt(i, &item)) && item) {
+                if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)) && name) {
+                    paths->push_back(name);
+                    CoTaskMemFree(name);
+                }
+                item->Release();
+            }
+        }
+        results->Release();
+    }
+    dialog->Release();
+    return !paths->empty();
 }
 
 bool systemSavePath(HWND owner, const char* filter, const std::wstring& suggested, std::wstring* path) {
@@ -250,7 +293,7 @@ bool systemWebForm(HWND owner, int* form) {
     return *form >= 0 && *form <= static_cast<int>(WebForm::Scorm);
 }
 
-StudioDialogs studioDialogs = {systemOpenPath, systemSavePath, systemWebForm};
+StudioDialogs studioDialogs = {systemOpenPath, systemSavePath, systemWebForm, systemOpenPaths};
 
 bool confirmDiscard(StudioState* s) {
     if (!s->modified) return true;

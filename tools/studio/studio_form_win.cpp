@@ -371,6 +371,7 @@ void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result) {
     case LVN_KEYDOWN: {
         WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
         if (key == VK_DELETE) questionCommand(s, kCmdDeleteQuestion);
+        else if (key == 'V' && GetKeyState(VK_CONTROL) < 0) pasteTable(s);
         else if (key == VK_INSERT) questionCommand(s, kCmdAddQuestion);
         break;
     }
@@ -529,8 +530,6 @@ void browseForFile(StudioState* s, int browseId) {
     SetWindowTextW(item(s, field), widen(sourceRelativeName(s, path)).c_str());  // EN_CHANGE takes it
 }
 
-namespace {
-
 bool hasExtension(const std::wstring& path, std::initializer_list<const wchar_t*> extensions) {
     size_t dot = path.rfind(L'.');
     if (dot == std::wstring::npos) return false;
@@ -542,16 +541,25 @@ bool hasExtension(const std::wstring& path, std::initializer_list<const wchar_t*
     return false;
 }
 
-}  // namespace
-
 void takeDroppedFiles(StudioState* s, HDROP drop) {
     wchar_t name[32768];
-    std::wstring path;
-    if (DragQueryFileW(drop, 0, name, 32768)) path = name;
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        if (DragQueryFileW(drop, i, name, 32768)) paths.push_back(name);
+    }
     POINT at = {};
     DragQueryPoint(drop, &at);
     DragFinish(drop);
-    if (path.empty()) return;
+    if (paths.empty()) return;
+    const std::wstring path = paths[0];
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // Several files, a folder or a table: questions, through the preview.
+    if (paths.size() > 1 || folder || isTableFile(path)) {
+        importFiles(s, paths);
+        return;
+    }
     HWND target = ChildWindowFromPointEx(s->window, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
     int id = target ? GetDlgCtrlID(target) : 0;
     if (hasExtension(path, {L"quiz", L"exe", L"txt"})) {

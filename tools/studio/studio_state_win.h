@@ -101,6 +101,16 @@ void browseForFile(StudioState* s, int browseId);
 void takeDroppedFiles(StudioState* s, HDROP drop);
 void playMedia(StudioState* s);
 
+// studio_import_win.cpp: questions from tables and files, through the preview; the CSV export.
+void importCommand(StudioState* s);
+void pasteTable(StudioState* s);
+// Files dropped or chosen: one table, or pictures, sounds, films and folders of them.
+void importFiles(StudioState* s, const std::vector<std::wstring>& paths);
+void exportCommand(StudioState* s);
+bool isTableFile(const std::wstring& path);
+// Whether the name ends with one of `extensions` ("jpg", lower case), whatever its case.
+bool hasExtension(const std::wstring& path, std::initializer_list<const wchar_t*> extensions);
+
 // studio_files_win.cpp: opening and saving.
 bool confirmDiscard(StudioState* s);  // false: the user wants to keep the changes
 void newDocument(StudioState* s, QuizKind kind);

@@ -318,6 +318,10 @@ HMENU buildMenu() {
     AppendMenuW(questions, MF_STRING, kCmdDeleteQuestion, L"&Supprimer\tSuppr (dans la liste)");
     AppendMenuW(questions, MF_STRING, kCmdMoveUp, L"&Monter\tAlt+Haut");
     AppendMenuW(questions, MF_STRING, kCmdMoveDown, L"D&escendre\tAlt+Bas");
+    AppendMenuW(questions, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(questions, MF_STRING, kCmdImport, L"&Importer\u2026");
+    AppendMenuW(questions, MF_STRING, kCmdPaste, L"Coller un &tableau\tCtrl+V (dans la liste)");
+    AppendMenuW(questions, MF_STRING, kCmdExport, L"E&xporter en CSV\u2026");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fichier");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(editing), L"&\u00c9dition");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(quiz), L"Qui&z");
@@ -354,6 +358,9 @@ void runCommand(StudioState* s, int command) {
     case kCmdBuild: startBuild(s, false); break;
     case kCmdBuildWeb: startWebBuild(s); break;
     case kCmdQuit: SendMessageW(s->window, WM_CLOSE, 0, 0); break;
+    case kCmdImport: importCommand(s); break;
+    case kCmdPaste: pasteTable(s); break;
+    case kCmdExport: exportCommand(s); break;
     case kCmdUndo: stepThroughHistory(s, false); break;
     case kCmdRedo: stepThroughHistory(s, true); break;
     default: questionCommand(s, command); break;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "quiz_document.h"
 
@@ -69,6 +70,16 @@ enum StudioControl {
     kIdPlayMedia,
     kIdPreview = 1230,
     kIdProblems = 1300,
+    // The import preview (its own dialog, "Importer des questions"; OK and Cancel as IDOK and IDCANCEL).
+    kIdImportSource = 1500,  // what is imported
+    kIdImportRows,           // the table's first rows
+    kIdImportColumn,         // combo box: a column ...
+    kIdImportField,          // combo box: ... and the field it gives
+    kIdImportHeader,         // check box: the first row names the columns
+    kIdImportAdd,            // radio buttons: added to the questions, or in their place
+    kIdImportReplace,
+    kIdImportProblems,       // the rows not taken, with their reasons
+    kIdImportSummary,
     kIdTry = 1400,
     kIdBuild,
     kIdProgress,
@@ -77,12 +88,15 @@ enum StudioControl {
 
 // The system's file dialogs, replaceable so that window tests can answer them.
 // Each returns false when the user cancels. `filter` is "quiz", "exe", "picture",
-// "media", or for the web forms "webfolder", "html" or "zip".
-// chooseWebForm asks which web form to make: a WebForm value (web_output_win.h).
+// "media", "csv", "import" (tables, pictures and media), or for the web forms
+// "webfolder", "html" or "zip". chooseWebForm asks which web form to make: a
+// WebForm value (web_output_win.h).
 struct StudioDialogs {
     bool (*chooseOpenPath)(HWND owner, const char* filter, std::wstring* path);
     bool (*chooseSavePath)(HWND owner, const char* filter, const std::wstring& suggested, std::wstring* path);
     bool (*chooseWebForm)(HWND owner, int* form);
+    // Several files at once; when null, chooseOpenPath chooses one.
+    bool (*chooseOpenPaths)(HWND owner, const char* filter, std::vector<std::wstring>* paths);
 };
 extern StudioDialogs studioDialogs;
 

@@ -4,7 +4,7 @@
 // the cache first for pictures and media, which do not change under one name.
 "use strict";
 const CACHE = "vexal-" + new URL(self.registration.scope).pathname;
-const CORE = ["./", "index.html", "vexal.css", "vexal.js", "engine.js", "quiz.js", "manifest.webmanifest", "icon-192.png", "icon-512.png"];
+const CORE = ["index.html", "vexal.css", "vexal.js", "engine.js", "quiz.js", "manifest.webmanifest", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(CORE)).then(() => self.skipWaiting()));

@@ -13,13 +13,7 @@
 
   const ownScript = document.currentScript;   // set only while this script first runs
 
-  const ui = {
-    problems: document.getElementById("problems"),
-    questions: document.getElementById("questions"),
-    score: document.getElementById("score"),
-    code: document.getElementById("code"),
-    hideSolved: document.getElementById("hide-solved"),
-  };
+  const ui = {};   // the page's fixed elements, found once the document is parsed
 
   const play = {
     engine: null,
@@ -109,6 +103,9 @@
   }
 
   async function start() {
+    for (const [name, id] of [["problems", "problems"], ["questions", "questions"], ["score", "score"], ["code", "code"], ["hideSolved", "hide-solved"]]) {
+      ui[name] = document.getElementById(id);
+    }
     const bundle = globalThis.vexalQuiz;
     if (!bundle || typeof bundle !== "object" || bundle.format !== 1) {
       stopLoading("Le fichier du quiz (quiz.js) est absent ou endommagé : ce quiz ne peut pas être joué. Demandez à son auteur de le publier à nouveau.");
@@ -291,18 +288,22 @@
     }
   }
 
+  const missingPictures = [];
+
   function pictureBox(question, file) {
     const box = element("div", "picture-box");
     if (!file) return box;
     const img = element("img", "picture");
     img.alt = "Image de la question " + question.number;
-    img.loading = question.number <= 6 ? "eager" : "lazy";
+    img.loading = question.number <= 3 ? "eager" : "lazy";   // the first row at once, the rest as it nears the screen
     img.decoding = "async";
     img.addEventListener("error", () => {
       if (img.dataset.answer) return;   // the answer picture failed: the question picture stays (below)
       const problem = element("p", "file-problem", "L'image de cette question est introuvable ou illisible (" + fileName(file.src) + ").");
       box.replaceChildren(problem);
-      say("Une image du quiz est introuvable ou illisible (question " + question.number + ") : le reste du quiz se joue normalement.", "missing-picture");
+      missingPictures.push(question.number);
+      say((missingPictures.length === 1 ? "Une image du quiz est introuvable ou illisible (question " : "Des images du quiz sont introuvables ou illisibles (questions ") +
+        missingPictures.sort((a, b) => a - b).join(", ") + ") : le reste du quiz se joue normalement.", "missing-picture");
     });
     img.src = file.src;
     box.appendChild(img);
@@ -355,6 +356,7 @@
 
   function mediaProblem(question, box, what, file) {
     if (box.querySelector(".file-problem")) return;
+    if (question.media && question.media.tagName === "VIDEO") question.media.hidden = true;   // no black box for a film that cannot play
     box.appendChild(element("p", "file-problem", "Ce navigateur ne sait pas lire " + what + " de cette question (" + fileName(file.src) + (file.type ? ", " + file.type : "") + ")."));
   }
 
@@ -459,17 +461,24 @@
   function showAnswerPicture(question) {
     const file = question.answerPicture;
     if (!file || !question.picture || question.picture.dataset.answer) return;
-    readFileBytes(file.src).then((bytes) => {
-      const url = URL.createObjectURL(new Blob([unswap(bytes)], { type: file.type || "application/octet-stream" }));
-      const img = question.picture;
+    const img = question.picture;
+    const put = (url) => {
       const previous = img.src;
       img.dataset.answer = "1";
+      // An answer picture that does not decode leaves the question's picture in its box.
       img.addEventListener("error", () => {
         img.src = previous;
         delete img.dataset.answer;
       }, { once: true });
       img.src = url;
       img.alt = "Image-réponse de la question " + question.number;
+    };
+    if (!file.swapped) {
+      put(file.src);
+      return;
+    }
+    readFileBytes(file.src).then((bytes) => {
+      put(URL.createObjectURL(new Blob([unswap(bytes)], { type: file.type || "application/octet-stream" })));
     }, () => {
       say("L'image-réponse de la question " + question.number + " ne peut pas être lue" +
         (location.protocol === "file:" && !/^data:/i.test(file.src) ? " depuis le disque : ouvrez le quiz par un site web pour la voir." : "."), "answer-picture");
@@ -666,5 +675,8 @@
     }).catch(() => { /* the page plays online all the same */ });
   }
 
-  start().catch(() => stopLoading("Ce quiz n'a pas pu démarrer dans ce navigateur."));
+  // Inline in the one-file form, this may run before the body is there.
+  const begin = () => start().catch(() => stopLoading("Ce quiz n'a pas pu démarrer dans ce navigateur."));
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", begin, { once: true });
+  else begin();
 })();

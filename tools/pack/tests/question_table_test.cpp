@@ -208,4 +208,49 @@ TEST(QuestionTable, ExportedQuestionsImportBackUnchanged) {
     EXPECT_EQ(exportQuestionsCsv(doc), csv);
 }
 
+TEST(QuestionTable, FilesBecomeQuestionsInFileNameOrderAnsweredByTheirNames) {
+    struct Case {
+        const char* path;
+        const char* answer;
+    } cases[] = {
+        {"la-vache.jpg", "la vache"},       {"C:\\photos\\Le_Chat noir.PNG", "Le Chat noir"},
+        {"/a/b/-x--y-.gif", "x y"},          {"sans extension", "sans extension"},
+        {".cache", ".cache"},                {"l'\xC3\xA9t\xC3\xA9.mp3", "l'\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(answerFromFileName(c.path), c.answer) << c.path;
+
+    Table t;
+    TableColumns columns;
+    std::string folder;
+    tableOfFiles({"/p/photo10.jpg", "/p/Photo2.jpg", "/p/photo1.jpg", "/p/abeille.png", "/p/photo02.jpg"},
+                 QuizKind::Image, &t, &columns, &folder);
+    EXPECT_EQ(folder, "/p/");
+    std::string order;
+    for (const TableRow& r : t.rows) order += r.cells[0] + "=" + r.cells[1] + ";";
+    EXPECT_EQ(order, "abeille.png=abeille;photo1.jpg=photo1;Photo2.jpg=Photo2;photo02.jpg=photo02;photo10.jpg=photo10;");
+    EXPECT_EQ(rolesOf(columns), "no header: image réponse");
+    tableOfFiles({"/p/a.wav", "/q/b.wav"}, QuizKind::Audio, &t, &columns, &folder);
+    EXPECT_EQ(folder, "");
+    EXPECT_EQ(t.rows[1].cells[0], "/q/b.wav");
+    EXPECT_EQ(rolesOf(columns), "no header: média réponse");
+
+    // Thirty pictures of a folder become thirty questions, in order, with their answers.
+    QuizDocument doc = load("titre: Animaux\ntype: image\n");
+    std::vector<std::string> paths;
+    existing.clear();
+    for (int i = 30; i >= 1; --i) {
+        paths.push_back("/quiz/images/animal-" + std::to_string(i) + ".png");
+        existing.insert(paths.back());
+    }
+    tableOfFiles(paths, QuizKind::Image, &t, &columns, &folder);
+    ImportResult result;
+    importTable(&doc, t, columns, {folder, "/quiz/"}, inExisting, ImportMode::Add, &result);
+    EXPECT_EQ(problemsOf(result), "");
+    ASSERT_EQ(questionCount(doc), 30);
+    for (int q = 1; q <= 30; ++q) {
+        EXPECT_EQ(fieldValue(doc, q, DocField::Picture), "images/animal-" + std::to_string(q) + ".png");
+        EXPECT_EQ(fieldValue(doc, q, DocField::Answer1), "animal " + std::to_string(q));
+    }
+}
+
 }  // namespace

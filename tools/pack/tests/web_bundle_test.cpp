@@ -83,7 +83,9 @@ TEST(WebBundle, FolderHoldsThePageTheQuizAndTheMedia) {
     for (const char* part : {"format: 1,", "quizPackage: \"AQID\"", "codesPackage: \"BAU=\"",
                              "{ question: 1, role: \"picture\", src: \"media/q1.jpg\", type: \"image/jpeg\" }",
                              "{ question: 1, role: \"answer\", src: \"media/a1.png\", type: \"image/png\" }",
-                             "{ question: 2, role: \"answer\", src: \"media/a2.bin\", type: \"image/jpeg\", swapped: true }"}) {
+                             // swapped: read by the page, so inline even in the folder (a page from disk fetches nothing)
+                             "{ question: 2, role: \"answer\", src: \"data:application/octet-stream;base64,/43/DhAgMA==\", "
+                             "type: \"image/jpeg\", swapped: true }"}) {
         EXPECT_NE(quiz.find(part), std::string::npos) << part << " not in\n" << quiz;
     }
     EXPECT_NE(quiz.find("id: \"" + webQuizId(pictureResources()) + "\""), std::string::npos);
