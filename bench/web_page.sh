@@ -4,8 +4,8 @@
 # 127.0.0.1 and opened in Debian's chromium under the "Fast 3G" network profile
 # and 4x CPU slow-down. Prints when the first question shows after navigation,
 # how many pictures load before any scrolling, and the page's weight against the
-# quiz executable's size. Needs the Windows build and web/tests' npm packages
-# (web/tests/run.sh installs them). WEB_BENCH_RUNS changes the 5 runs.
+# quiz executable's size. Needs the Windows build; installs web/tests' pinned
+# npm packages when they are missing. WEB_BENCH_RUNS changes the 5 runs.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -14,6 +14,7 @@ work=$build/web-bench
 rm -rf "$work"
 mkdir -p "$work/quiz"
 export WINEPREFIX="$build/wineprefix"
+[ -d web/tests/node_modules/playwright-core ] || (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 
 echo "making 96 photographs of 4000 x 3000 pixels ..."
 for i in $(seq 1 96); do printf '%d %02d\n' "$i" "$i"; done |
@@ -25,6 +26,7 @@ for i in $(seq 1 96); do printf '%d %02d\n' "$i" "$i"; done |
 } >"$work/quiz/photos.quiz"
 
 tools/vexal-pack.sh build "$work/quiz/photos.quiz" -o "$work/photos.exe" >"$work/exe.log" 2>&1 || { cat "$work/exe.log" >&2; exit 1; }
-tools/vexal-pack.sh build "$work/quiz/photos.quiz" --web "$work/web" >"$work/web.log" 2>&1 || { cat "$work/web.log" >&2; exit 1; }
+tools/vexal-pack.sh build "$work/quiz/photos.quiz" --web "$work/web" >"$work/web.log" 2>&1 && [ -f "$work/web/index.html" ] ||
+    { echo "the web folder was not made:" >&2; cat "$work/web.log" >&2; exit 1; }
 rm -rf "$work/quiz"
 VEXAL_CHROMIUM=$(command -v chromium) exec node bench/web_page_bench.js "$work/web" "$work/photos.exe" "${WEB_BENCH_RUNS:-5}"

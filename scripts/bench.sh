@@ -44,3 +44,5 @@ for b in startup_bench_win answer_propagation_bench_win studio_bench_win; do
 done
 echo "== picture preparation (Wine)"
 scripts/xvfb-session.sh bench/picture_preparation.sh
+echo "== the web page of a 96-photo quiz (chromium, Fast 3G, 4x CPU slow-down)"
+scripts/xvfb-session.sh bench/web_page.sh

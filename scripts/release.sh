@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release that Windows authors download: OUT/vexal-VERSION-windows.zip
-# with vexal-studio.exe, vexal-pack.exe, the four example quizzes, the docs as
-# HTML pages (readable in any browser) and LISEZMOI.txt.
+# with vexal-studio.exe, vexal-pack.exe, the four example quizzes, the pages
+# for teachers (docs/fr, as HTML readable in any browser) and LISEZMOI.txt.
 #   scripts/release.sh [BUILD_DIR] [OUT_DIR]     defaults: build/release, dist
 #   VEXAL_VERSION=1.2.0 scripts/release.sh        another version than the build's default
 # The same commit gives the same zip byte for byte: programs linked without a
@@ -71,11 +71,22 @@ def markdown_to_html(markdown, title):
             flush()
             level = len(line.split(" ")[0])
             out.append("<h%d>%s</h%d>" % (level, inline(line[level + 1:]), level))
+        elif line.startswith("    ") and not para and not in_list:
+            # An indented block after a blank line or a heading: code, lines kept apart.
+            block = []
+            while i < len(lines) and (lines[i].startswith("    ") or not lines[i].strip()):
+                block.append(lines[i][4:])
+                i += 1
+            while block and not block[-1].strip():
+                block.pop()
+            i -= 1
+            out.append("<pre>%s</pre>" % html.escape("\n".join(block)))
         elif line.startswith("|"):
             flush()
             rows = []
             while i < len(lines) and lines[i].startswith("|"):
-                cells = [c.strip() for c in lines[i].strip().strip("|").split("|")]
+                # A "|" inside `code` belongs to the cell.
+                cells = [c.strip() for c in re.split(r"\|(?=(?:[^`]*`[^`]*`)*[^`]*$)", lines[i].strip().strip("|"))]
                 if not all(re.fullmatch(r":?-+:?", c) for c in cells):
                     rows.append(cells)
                 i += 1
@@ -127,7 +138,8 @@ add_file("vexal-studio.exe", os.path.join(build, "tools", "vexal-studio.exe"), T
 add_file("vexal-pack.exe", os.path.join(build, "tools", "vexal-pack.exe"), True)
 with open(os.path.join(root, "docs", "LISEZMOI.txt"), encoding="utf-8") as f:
     readme = f.read().replace("@VERSION@", version).replace("\r\n", "\n").replace("\n", "\r\n")
-entries.append((top + "LISEZMOI.txt", readme.encode("utf-8"), False))
+# CR LF and a byte order mark: every Notepad shows the accents.
+entries.append((top + "LISEZMOI.txt", b"\xef\xbb\xbf" + readme.encode("utf-8"), False))
 for example in ("capitales", "drapeaux", "mots", "formes"):
     folder = os.path.join(root, "examples", example)
     for dirpath, dirnames, filenames in os.walk(folder):
@@ -135,21 +147,15 @@ for example in ("capitales", "drapeaux", "mots", "formes"):
         for name in sorted(filenames):
             path = os.path.join(dirpath, name)
             add_file("exemples/" + os.path.relpath(path, folder.rsplit(os.sep, 1)[0]).replace(os.sep, "/"), path)
-docs = [("README.md", "vexal.html"), ("docs/making-a-quiz.md", "docs/faire-un-quiz.html"),
-        ("docs/quiz-source.md", "docs/source-de-quiz.html"), ("docs/web.md", "docs/page-web.html")]
-links = {os.path.basename(src)[:-3]: os.path.basename(dst)[:-5] for src, dst in docs}
+# The pages for teachers, in French, as docs/fr/pages.txt lists them; their
+# links name the pages as the zip holds them.
+with open(os.path.join(root, "docs", "fr", "pages.txt"), encoding="utf-8") as f:
+    docs = [line.split() for line in f if line.strip() and not line.startswith("#")]
 for src, dst in docs:
-    with open(os.path.join(root, src), encoding="utf-8") as f:
+    with open(os.path.join(root, "docs", "fr", src), encoding="utf-8") as f:
         text = f.read()
     title = text.split("\n", 1)[0].lstrip("# ").strip()
-    page = markdown_to_html(text, title)
-    # Links between the pages follow their new names; the README's links into docs/ too.
-    for old, new in links.items():
-        page = page.replace('href="%s.html' % old, 'href="%s.html' % new)
-        page = page.replace('href="docs/%s.html' % old, 'href="docs/%s.html' % new)
-    if dst.startswith("docs/"):
-        page = page.replace('href="docs/', 'href="').replace('src="docs/', 'src="')
-    entries.append((top + dst, page.encode("utf-8"), False))
+    entries.append((top + dst, markdown_to_html(text, title).encode("utf-8"), False))
 for name in sorted(os.listdir(os.path.join(root, "docs"))):
     if name.endswith(".png"):
         add_file("docs/" + name, os.path.join(root, "docs", name))

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "file_io.h"
-#include "quiz_resources.h"
-#include "quiz_source.h"
+#include "source_resources.h"
 #include "web_bundle.h"
 
 int main(int argc, char** argv) {
@@ -16,20 +15,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string sourcePath = argv[1], form = argv[2], output = argv[3];
-    std::vector<uint8_t> text;
-    std::string why;
-    if (!readWholeFile(sourcePath, kMaxQuizFileSize, &text, &why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 1;
-    }
     QuizSource source;
-    std::vector<SourceMessage> errors, warnings, notes;
     std::vector<QuizResource> resources;
-    if (!parseQuizSource(sourcePath, std::string(text.begin(), text.end()), &source, &errors, &warnings) ||
-        !makeQuizResources(source, sourcePath, &resources, &errors, &notes)) {
-        for (const SourceMessage& m : errors) std::fprintf(stderr, "%s\n", formatSourceMessage(m).c_str());
-        return 1;
-    }
+    if (!resourcesOfSource(sourcePath, &source, &resources)) return 1;
     Wording error;
     bool ok = false;
     if (form == "--web") {

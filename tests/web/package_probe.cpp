@@ -16,12 +16,11 @@
 #include "evaluation/answer_numbering.h"
 #include "evaluation/typed_text.h"
 #include "file_io.h"
-#include "quiz_resources.h"
-#include "quiz_source.h"
 #include "quizdata/credit_block.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_reader.h"
 #include "quizdata/quiz.h"
+#include "source_resources.h"
 
 namespace {
 
@@ -111,20 +110,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string sourcePath = argv[1], outDir = argv[2];
-    std::vector<uint8_t> text;
-    std::string error;
-    if (!readWholeFile(sourcePath, kMaxQuizFileSize, &text, &error)) {
-        std::fprintf(stderr, "%s: %s\n", sourcePath.c_str(), error.c_str());
-        return 1;
-    }
     QuizSource source;
-    std::vector<SourceMessage> errors, warnings, notes;
     std::vector<QuizResource> resources;
-    if (!parseQuizSource(sourcePath, std::string(text.begin(), text.end()), &source, &errors, &warnings) ||
-        !makeQuizResources(source, sourcePath, &resources, &errors, &notes)) {
-        for (const SourceMessage& m : errors) std::fprintf(stderr, "%s\n", formatSourceMessage(m).c_str());
-        return 1;
-    }
+    if (!resourcesOfSource(sourcePath, &source, &resources)) return 1;
     const std::vector<uint8_t>* quizPackage = packageNumbered(resources, 104);
     const std::vector<uint8_t>* codesPackage = packageNumbered(resources, 105);
     if (!quizPackage || !codesPackage) {

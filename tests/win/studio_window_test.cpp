@@ -590,7 +590,8 @@ TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
     // A text quiz shows no explanations: one warning, from the first, which does not stop the build.
     ASSERT_EQ(rows(kIdProblems), 1) << cell(kIdProblems, 1, 3);
     EXPECT_EQ(cell(kIdProblems, 0, 0), "Avertissement");
-    EXPECT_EQ(cell(kIdProblems, 0, 1), "3");  // the reveal mode
+    EXPECT_EQ(cell(kIdProblems, 0, 1), "en-t\xC3\xAAte");  // the reveal mode: the question column names the header
+    EXPECT_EQ(cell(kIdProblems, 0, 4), "3");             // and the hidden column its line
     EXPECT_EQ(cell(kIdProblems, 0, 3),
               "un quiz de texte ne montre aucune explication, quelle que soit la révélation : le lecteur ne les "
               "montre que sous les images, sons et films des autres types (la première est à la ligne 7)");
@@ -730,13 +731,14 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     // Not UTF-8 and an unknown field, in any order; the title is read as code
     // page 1252, so no "no title" follows from the first.
     ASSERT_EQ(rows(kIdProblems), 2);
-    const int encoding = cell(kIdProblems, 0, 1) == "1" ? 0 : 1;
+    const int encoding = cell(kIdProblems, 0, 4) == "1" ? 0 : 1;
     EXPECT_EQ(cell(kIdProblems, encoding, 0), "Erreur");
-    EXPECT_EQ(cell(kIdProblems, encoding, 1), "1");
+    EXPECT_EQ(cell(kIdProblems, encoding, 1), "en-t\xC3\xAAte");
+    EXPECT_EQ(cell(kIdProblems, encoding, 4), "1");
     EXPECT_EQ(cell(kIdProblems, encoding, 3).rfind("cette ligne n'est pas du texte UTF-8 (octet 11)", 0), 0u)
         << cell(kIdProblems, encoding, 3);
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 0), "Erreur");
-    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 1), "2");
+    EXPECT_EQ(cell(kIdProblems, 1 - encoding, 4), "2");
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 2), "volume");
     EXPECT_EQ(cell(kIdProblems, 1 - encoding, 3), "champ inconnu ; les noms des champs sont dans docs/quiz-source.md");
     EXPECT_EQ(problemRow("pas de titre"), -1);
@@ -801,8 +803,10 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     open(source);
     ASSERT_TRUE(waitUntil([&] { return problemRow("absente.png") >= 0; }, 20000)) << rows(kIdProblems);
     const int row = problemRow("absente.png");
-    EXPECT_EQ(cell(kIdProblems, row, 1), "4");
+    EXPECT_EQ(cell(kIdProblems, row, 1), "1");  // question 1, its picture, line 4 of the source
     EXPECT_EQ(cell(kIdProblems, row, 2), "image");
+    EXPECT_EQ(cell(kIdProblems, row, 4), "4");
+    EXPECT_EQ(SendMessageW(item(kIdProblems), LVM_GETCOLUMNWIDTH, 4, 0), 0) << "the line's column is hidden";
     EXPECT_EQ(cell(kIdProblems, row, 3).rfind("impossible d'ouvrir « ", 0), 0u) << cell(kIdProblems, row, 3);
     EXPECT_NE(cell(kIdProblems, row, 3).find("absente.png » : ce fichier n'existe pas"), std::string::npos)
         << cell(kIdProblems, row, 3);
@@ -965,6 +969,74 @@ TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// What fails is said in French, as the teacher's own failure and not another's.
+TEST_F(Studio, FailuresOfTryingAndBuildingAreSaidInTheTeachersWords) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    // The program cannot be written: a folder that does not exist.
+    {
+        BoxAnswerer boxes(IDOK);
+        nextSavePath = wide(work_ + "\\absent\\quiz.exe");
+        command(kCmdBuild);
+        ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
+        EXPECT_NE(boxes.all().find("Le quiz n'a pas \xC3\xA9t\xC3\xA9 cr\xC3\xA9\xC3\xA9 : le programme n'a pas pu"),
+                  std::string::npos)
+            << boxes.all();
+        EXPECT_EQ(boxes.all().find("error"), std::string::npos) << boxes.all();
+    }
+    // Trying out with no temporary folder: the try is what failed, not the quiz.
+    wchar_t tmp[MAX_PATH] = L"", temp[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+    const std::string blocked = work_ + "\\un-fichier";
+    writeBytes(blocked, "x");
+    SetEnvironmentVariableW(L"TMP", wide(blocked).c_str());
+    SetEnvironmentVariableW(L"TEMP", wide(blocked).c_str());
+    {
+        BoxAnswerer boxes(IDOK);
+        command(kCmdTry);
+        ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
+        EXPECT_EQ(boxes.all().rfind("L'essai n'a pas pu commencer : ", 0), 0u) << boxes.all();
+        EXPECT_EQ(boxes.all().find("Le quiz n'a pas"), std::string::npos) << boxes.all();
+        EXPECT_EQ(text(kIdStatus), "L'essai n'a pas pu commencer");
+    }
+    SetEnvironmentVariableW(L"TMP", tmp);
+    SetEnvironmentVariableW(L"TEMP", temp);
+}
+
+TEST_F(Studio, ASecondAnswerSaysTheRuleWhereItIsWrittenAndOffersItToAll) {
+    open("");
+    for (const char* answer : {"Paris", "Rome", "Berne"}) {
+        type(kIdPrompt, std::string("Capitale ? ") + answer);
+        type(kIdAnswer1, answer);
+        if (std::string(answer) != "Berne") click(kIdAddQuestion);
+    }
+    selectRow(kIdQuestionList, 1);
+    type(kIdAnswer2, "Italie");
+    const int rule = problemRow("a deux r\xC3\xA9ponses et d'autres une seule");
+    ASSERT_GE(rule, 0) << rows(kIdProblems);
+    EXPECT_EQ(cell(kIdProblems, rule, 1), "2") << "on the question edited";
+    EXPECT_NE(cell(kIdProblems, rule, 3).find("ajouter \xC2\xAB R\xC3\xA9ponse 2 \xC2\xBB"), std::string::npos)
+        << cell(kIdProblems, rule, 3);
+    {
+        BoxAnswerer boxes(IDNO);
+        activateProblem(rule);
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    EXPECT_EQ(fieldLine(*studioDocument(window_), 1, DocField::Answer2), 0) << "declined: nothing added";
+    {
+        BoxAnswerer boxes(IDYES);
+        activateProblem(problemRow("a deux r\xC3\xA9ponses et d'autres une seule"));
+    }
+    const QuizDocument& doc = *studioDocument(window_);
+    for (int q : {1, 3}) EXPECT_GT(fieldLine(doc, q, DocField::Answer2), 0) << q;
+    EXPECT_EQ(fieldValue(doc, 2, DocField::Answer2), "Italie");
+    EXPECT_EQ(problemRow("d'autres une seule"), -1);
+    EXPECT_EQ(problemRow("d'autres en ont deux"), -1);
+    EXPECT_EQ(studioSelectedQuestion(window_), 2);
+    EXPECT_EQ(GetFocus(), item(kIdAnswer2));
+}
+
 TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
     open("");
     command(kCmdNewText);
@@ -984,6 +1056,12 @@ TEST_F(Studio, TheHeaderFormFollowsTheKindAndTheColourChooser) {
     }
     EXPECT_NE(quizDocumentText(*studioDocument(window_)).find("fond: #5A5F96\r\n"), std::string::npos)
         << quizDocumentText(*studioDocument(window_));
+    // To sound: the empty picture fields go, and with them the problem they would be.
+    choose(kIdKind, 2);
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)).find("image"), std::string::npos)
+        << quizDocumentText(*studioDocument(window_));
+    EXPECT_EQ(problemRow("image de question"), -1) << cell(kIdProblems, problemRow("image de question"), 3);
+    EXPECT_GE(problemRow("n'a ni son ni film"), 0);
 }
 
 // Files dropped as Explorer drops them: a DROPFILES block naming them, and the point of the drop.
@@ -1024,6 +1102,28 @@ TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
     }
     EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Text);
+}
+
+TEST_F(Studio, ADroppedBmpOrTiffIsTakenAndAFileWithNoPlaceIsNamed) {
+    open("");
+    {
+        BoxAnswerer boxes(IDNO);
+        command(kCmdNewImage);
+    }
+    const std::string d = work_ + "\\";
+    const QuizDocument& doc = *studioDocument(window_);
+    dropFile(window_, item(kIdQuestionList), d + "chat.BMP");  // on the window: the question's picture
+    EXPECT_EQ(fieldValue(doc, 1, DocField::Picture), d + "chat.BMP");
+    dropFile(window_, item(kIdAnswerPicture), d + "loup.tif");
+    EXPECT_EQ(fieldValue(doc, 1, DocField::AnswerPicture), d + "loup.tif");
+    {
+        BoxAnswerer boxes(IDCANCEL);  // a sound in a picture quiz: said, not dropped in silence
+        dropFile(window_, item(kIdQuestionList), d + "cri.mp3");
+        EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }, 5000));
+        EXPECT_NE(boxes.all().find(d + "cri.mp3"), std::string::npos) << boxes.all();
+    }
+    EXPECT_EQ(questionCount(doc), 1);
+    EXPECT_EQ(fieldValue(doc, 1, DocField::Picture), d + "chat.BMP");
 }
 
 TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
@@ -1253,8 +1353,11 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\parasite\\parasite.quiz");
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); })) << "no box";
     EXPECT_NE(boxes.all().find("diffère du quiz"), std::string::npos) << boxes.all();
-    EXPECT_NE(boxes.all().find("la ressource IMG 999 n'appartient à aucune question"), std::string::npos)
+    // In the words of a teacher: no resource names or numbers.
+    EXPECT_NE(boxes.all().find("une image du programme n'appartient à aucune question"), std::string::npos)
         << boxes.all();
+    EXPECT_EQ(boxes.all().find("ressource"), std::string::npos) << boxes.all();
+    EXPECT_EQ(boxes.all().find("999"), std::string::npos) << boxes.all();
 }
 
 TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {
@@ -1534,6 +1637,201 @@ TEST_F(Studio, TheLayoutFollowsTheWindowSize) {
         EXPECT_LT(place(kIdMoveDown).bottom, place(kIdProblems).top);
         EXPECT_EQ(place(kIdProblems).right, client.right - (place(kIdProblems).left - client.left));
     }
+}
+
+// The Studio's own message loop, as vexal-studio runs it, until the queue has
+// been empty for a moment.
+void studioPump(HWND window) {
+    static HACCEL keys = studioAccelerators();
+    for (DWORD quiet = GetTickCount(); GetTickCount() - quiet < 60;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            quiet = GetTickCount();
+            if (studioTranslateMessage(window, keys, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+}
+
+// Keys pressed for real (SendInput), `held` (VK_MENU for Alt, VK_CONTROL) down
+// around them, taken by the Studio's loop. `keys`: letters, digits, spaces,
+// or one virtual key given as a string of one WORD.
+void pressReally(HWND window, const std::vector<WORD>& keys, WORD held = 0) {
+    std::vector<INPUT> input;
+    auto add = [&](WORD vk, bool up) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        i.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) |
+                       (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT ? KEYEVENTF_EXTENDEDKEY : 0);
+        input.push_back(i);
+    };
+    if (held) add(held, false);
+    for (WORD k : keys) {
+        add(k, false);
+        add(k, true);
+    }
+    if (held) add(held, true);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    studioPump(window);
+}
+
+std::vector<WORD> keysOf(const std::string& text) {
+    std::vector<WORD> keys;
+    for (char c : text) keys.push_back(c == ' ' ? VK_SPACE : static_cast<WORD>(toupper(static_cast<unsigned char>(c))));
+    return keys;
+}
+
+std::string captionOf(HWND window) {
+    wchar_t text[512] = L"";
+    GetWindowTextW(window, text, 512);
+    return utf8(text);
+}
+
+// The letter after the single "&" of a caption, upper case; 0 when none.
+char mnemonic(const std::string& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == '&' && caption[i + 1] != '&') return static_cast<char>(toupper(static_cast<unsigned char>(caption[i + 1])));
+        if (caption[i] == '&') ++i;
+    }
+    return 0;
+}
+
+TEST_F(Studio, PlainLettersAreTypedAndAltLettersLeadToTheirFields) {
+    open("");
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    ASSERT_EQ(GetFocus(), item(kIdTitle)) << "focus on control " << GetDlgCtrlID(GetFocus());
+    const int questions = questionCount(*studioDocument(window_));
+    {
+        BoxAnswerer boxes(IDCANCEL);
+        pressReally(window_, keysOf("abc"));  // "A" is Ajouter's letter, "C" Couleur's
+        EXPECT_EQ(text(kIdTitle), "abc") << "typed over the given title";
+        SetFocus(item(kIdAddQuestion));
+        pressReally(window_, keysOf("r1c"));  // Créer, Réponse 1, Couleur
+        SetFocus(item(kIdQuestionList));
+        pressReally(window_, keysOf("ac"));
+        EXPECT_EQ(boxes.all(), "");
+    }
+    EXPECT_FALSE(studioBusy(window_));
+    EXPECT_EQ(questionCount(*studioDocument(window_)), questions);
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 0, DocField::Title), "abc");
+
+    {
+        BoxAnswerer boxes(IDNO);  // the new title is not kept
+        command(kCmdNewImage);    // every field enabled
+    }
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdTitle)) << "after Nouveau, focus on control " << GetDlgCtrlID(GetFocus());
+    struct Case {
+        char letter;
+        int field;
+    };
+    for (Case c : {Case{'U', kIdAuthor}, Case{'X', kIdExplanation}, Case{'Y', kIdKind}, Case{'V', kIdReveal},
+                   Case{'B', kIdLabel1}, Case{'L', kIdLabel2}, Case{'N', kIdQuestionList}, Case{'Q', kIdPrompt},
+                   Case{'1', kIdAnswer1}, Case{'2', kIdAnswer2}, Case{'P', kIdQuestionExplanation},
+                   Case{'O', kIdCode}, Case{'I', kIdPicture}, Case{'G', kIdAnswerPicture}, Case{'M', kIdProblems},
+                   Case{'T', kIdTitle}}) {
+        SCOPED_TRACE(std::string(1, c.letter));
+        pressReally(window_, {static_cast<WORD>(c.letter)}, VK_MENU);
+        EXPECT_EQ(GetFocus(), item(c.field)) << "focus on control " << GetDlgCtrlID(GetFocus());
+    }
+    pressReally(window_, {'A'}, VK_MENU);  // a button's letter presses it
+    EXPECT_EQ(questionCount(*studioDocument(window_)), questions + 1);
+
+    // Each letter once, the menu bar's too; each list named by the caption just before it.
+    std::string letters;
+    for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (char m = mnemonic(captionOf(c))) letters += m;
+    }
+    HMENU bar = GetMenu(window_);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        wchar_t name[64] = L"";
+        GetMenuStringW(bar, static_cast<UINT>(i), name, 64, MF_BYPOSITION);
+        if (char m = mnemonic(utf8(name))) letters += m;
+    }
+    std::string sorted = letters;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << sorted;
+    EXPECT_EQ(captionOf(GetWindow(item(kIdQuestionList), GW_HWNDPREV)), "Questio&ns");
+    EXPECT_EQ(captionOf(GetWindow(item(kIdProblems), GW_HWNDPREV)), "Probl\xC3\xA8&mes");
+}
+
+TEST_F(Studio, ASpaceTypedAtTheEndOfAFieldStaysWhereItWasTyped) {
+    open("");
+    command(kCmdNewImage);
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    for (int id : {kIdLabel1, kIdLabel2, kIdTitle, kIdAnswer1, kIdPrompt}) {
+        SCOPED_TRACE(id);
+        SetFocus(item(id));
+        SendMessageW(item(id), EM_SETSEL, 0, -1);
+        pressReally(window_, keysOf("nom de l animal"));
+        EXPECT_EQ(text(id), "nom de l animal");
+    }
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 0, DocField::Label1), "nom de l animal");
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 1, DocField::Answer1), "nom de l animal");
+}
+
+TEST_F(Studio, KeysThatAFocusedControlOwnsAreNotCommands) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    const std::string before = quizDocumentText(*studioDocument(window_));
+    for (int combo : {kIdKind, kIdReveal}) {
+        SCOPED_TRACE(combo);
+        SetFocus(item(combo));
+        pressReally(window_, {VK_DOWN}, VK_MENU);
+        EXPECT_TRUE(SendMessageW(item(combo), CB_GETDROPPEDSTATE, 0, 0)) << "Alt+Down opens the list";
+        pressReally(window_, {VK_UP}, VK_MENU);
+        EXPECT_FALSE(SendMessageW(item(combo), CB_GETDROPPEDSTATE, 0, 0)) << "Alt+Up closes it";
+        EXPECT_EQ(studioSelectedQuestion(window_), 1);
+    }
+    EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
+    EXPECT_FALSE(studioModified(window_));
+    // Where no control owns them, they are the commands they are.
+    SetFocus(item(kIdQuestionList));
+    pressReally(window_, {VK_DOWN}, VK_MENU);
+    EXPECT_EQ(studioSelectedQuestion(window_), 2);
+    EXPECT_TRUE(studioModified(window_));
+}
+
+TEST_F(Studio, TheFocusComesBackAfterADialogAndAfterAnotherWindow) {
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", work_ + "\\capitales");
+    open(work_ + "\\capitales\\capitales.quiz");
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    SetFocus(item(kIdAnswer1));
+    {
+        BoxAnswerer boxes(IDNO);  // "Supprimer la question 1 ?"
+        command(kCmdDeleteQuestion);
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdAnswer1)) << "after a message box, focus on control " << GetDlgCtrlID(GetFocus());
+    SetFocus(item(kIdColour));
+    {
+        BoxAnswerer boxes(IDCANCEL);  // the colour chooser
+        pressReally(window_, {VK_SPACE});
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdColour)) << "after the colour chooser, focus on control " << GetDlgCtrlID(GetFocus());
+    // Another program's window, as the player's is after Essayer, comes and goes.
+    SetFocus(item(kIdCode));
+    HWND other = CreateWindowExW(0, L"Static", L"autre", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    studioPump(window_);
+    EXPECT_NE(GetFocus(), item(kIdCode));
+    DestroyWindow(other);
+    SetForegroundWindow(window_);
+    studioPump(window_);
+    EXPECT_EQ(GetFocus(), item(kIdCode)) << "back from another window, focus on control " << GetDlgCtrlID(GetFocus());
 }
 
 // The screen's pixels inside `window` (its window rectangle), as shown.

@@ -280,6 +280,49 @@ bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::s
     return true;
 }
 
+bool setQuizKind(QuizDocument* doc, QuizKind kind) {
+    if (!setFieldValue(doc, 0, DocField::Kind, kindWord(kind))) return false;
+    auto used = [kind](DocField f) {
+        switch (f) {
+        case DocField::Prompt: return kind == QuizKind::Text;
+        case DocField::Picture:
+        case DocField::AnswerPicture: return kind == QuizKind::Image;
+        case DocField::Media: return kind == QuizKind::Audio || kind == QuizKind::Video;
+        default: return true;
+        }
+    };
+    std::vector<int> dropped;
+    for (int q = 1; q <= questionCount(*doc); ++q) {
+        std::vector<int> empty;
+        int given = 0;
+        for (int f = static_cast<int>(DocField::Prompt); f <= static_cast<int>(DocField::Media); ++f) {
+            const DocField field = static_cast<DocField>(f);
+            const int line = fieldLine(*doc, q, field);
+            if (line <= 0) continue;
+            ++given;
+            if (!used(field) && fieldValue(*doc, q, field).empty()) empty.push_back(line);
+        }
+        if (static_cast<int>(empty.size()) == given && !empty.empty()) empty.pop_back();
+        dropped.insert(dropped.end(), empty.begin(), empty.end());
+    }
+    if (dropped.empty()) return true;
+    std::sort(dropped.rbegin(), dropped.rend());
+    for (int line : dropped) doc->lines.erase(doc->lines.begin() + line - 1);
+    refreshQuizDocument(doc);
+    return true;
+}
+
+int addSecondAnswerLines(QuizDocument* doc) {
+    std::vector<int> after;  // the first answers' lines, last first
+    for (int q = questionCount(*doc); q >= 1; --q) {
+        const int first = fieldLine(*doc, q, DocField::Answer1);
+        if (first > 0 && fieldLine(*doc, q, DocField::Answer2) == 0) after.push_back(first);
+    }
+    for (int line : after) insertLines(doc, static_cast<size_t>(line), {newFieldLine(DocField::Answer2, "")});
+    if (!after.empty()) refreshQuizDocument(doc);
+    return static_cast<int>(after.size());
+}
+
 bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* field) {
     if (line <= 0) return false;
     for (int f = static_cast<int>(DocField::Title); f <= static_cast<int>(DocField::Label2); ++f) {

@@ -75,6 +75,17 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field);
 // header field is asked of a question, or the document was not read as text.
 bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8);
 
+// Sets the quiz's kind, and drops the lines that the questions leave empty of
+// the fields the new kind does not use (an empty "image:" in a sound quiz, an
+// empty "question:" in a picture quiz); a question keeps its last line. False
+// as setFieldValue is.
+bool setQuizKind(QuizDocument* doc, QuizKind kind);
+
+// An empty second answer line, after the first, in every question that has
+// one answer: for a quiz whose questions are all to have two. How many
+// questions were given one.
+int addSecondAnswerLines(QuizDocument* doc);
+
 // The question and field that line `line` gives, for pointing at a problem.
 // False when the line gives none of them.
 bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* field);

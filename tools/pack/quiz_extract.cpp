@@ -90,8 +90,8 @@ void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind k
         if (img && png) {
             markUsed(resources, png, used);
             out->warn({where + ": the PNG picture under the same number as its IMG resource is never shown; left out",
-                       where + " : l'image PNG de même numéro que sa ressource IMG n'est jamais montrée ; laissée de "
-                               "côté"});
+                       where + " : le programme garde une seconde image de cette question, que le lecteur ne montre "
+                               "jamais ; laissée de côté"});
         }
         if (answer && kind != QuizKind::Image) {
             out->warn({where + ": an answer picture in an audio or video quiz is left out",
@@ -131,7 +131,7 @@ bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vecto
     const QuizResource* codes = findResource(resources, "PATCH", kCodesPackageNumber);
     if (!package || package->bytes.empty()) {
         *error = {"no quiz package (resource PATCH 104): this is not a quiz executable",
-                  "aucun paquet de quiz (ressource PATCH 104) : ce programme n'est pas un quiz"};
+                  "ce programme n'est pas un quiz : il ne contient aucune question"};
         return false;
     }
     // The credit block is the player's own; any valid one lets the reader go on.
@@ -221,7 +221,9 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
             const std::string named = (r.typeName.empty() ? std::string("RCDATA") : r.typeName) + " " +
                                       std::to_string(r.number);
             out.warn({"resource " + named + " belongs to no question; left out",
-                      "la ressource " + named + " n'appartient à aucune question ; laissée de côté"});
+                      r.typeName == "IMG" || r.typeName.empty()
+                          ? "une image du programme n'appartient à aucune question ; laissée de côté"
+                          : "un élément du programme n'appartient à aucune question ; laissé de côté"});
         }
     }
     return true;

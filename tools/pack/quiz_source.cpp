@@ -238,6 +238,7 @@ private:
     bool inHeader_ = true;
     bool blankSeen_ = false;
     bool tooManyReported_ = false;
+    bool someHaveOneAnswer_ = false;  // while others have two
     // While a misspelt field's value is taken as the field it is nearest to:
     // what that gives rise to follows from the one error already reported.
     bool muted_ = false;
@@ -385,7 +386,14 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
         if (inHeader_ || blankSeen_ || (field == Field::Prompt && q->prompt.given())) q = startQuestion(line);
     }
     switch (field) {
-    case Field::Title: takeText(line, key, value, false, &source_->title); break;
+    case Field::Title:
+        takeText(line, key, value, false, &source_->title);
+        // The player's caption and the quiz's name everywhere: a blank one is as bad as none.
+        if (source_->title.line == line && value.empty()) {
+            error(line, key, "the title is empty; write the quiz's name after \"titre:\"",
+                  "le titre est vide ; écrivez le nom du quiz après « titre: »");
+        }
+        break;
     case Field::Author: takeText(line, key, value, false, &source_->author); break;
     case Field::Label1: takeText(line, key, value, false, &source_->answerLabel1); break;
     case Field::Label2: takeText(line, key, value, false, &source_->answerLabel2); break;
@@ -601,6 +609,12 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
         const SourceValue& a = q.answers[0].given() ? q.answers[0] : q.answers[1];
         error(a.line, a.field, which + " has one answer where others have two; give every question the same number",
               "la " + which + " a une réponse là où d'autres en ont deux ; donnez-en autant à chaque question");
+    } else if (q.answerCount == 2 && someHaveOneAnswer_ && q.answers[1].given()) {
+        // The rule said where the second answer was written too, not only on the questions it puts wrong.
+        error(q.answers[1].line, q.answers[1].field,
+              which + " has two answers where others have one: either every question has two answers or none has",
+              "la " + which + " a deux réponses et d'autres une seule : toutes les questions ont deux réponses, "
+                              "ou aucune");
     }
     for (const SourceValue& a : q.answers) {
         if (!a.given() || a.faulty) continue;
@@ -681,6 +695,9 @@ void SourceParser::checkWhole() {
     s->answersPerQuestion = 1;
     for (const SourceQuestion& q : s->questions) {
         if (q.answerCount == 2) s->answersPerQuestion = 2;
+    }
+    for (const SourceQuestion& q : s->questions) {
+        if (q.answerCount == 1 && s->answersPerQuestion == 2) someHaveOneAnswer_ = true;
     }
     int count = static_cast<int>(s->questions.size());
     for (int i = 0; i < count && i < kMaxQuestions; ++i) checkQuestion(i + 1, s->questions[i]);

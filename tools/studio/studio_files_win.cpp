@@ -34,7 +34,7 @@ const Filter kFilters[] = {
     {"webfolder", {{L"Dossier web (un nom de dossier nouveau ou vide)", L"*."}, {L"Tous les fichiers", L"*.*"}}, L""},
     {"html", {{L"Page web (*.html)", L"*.html"}, {L"Tous les fichiers", L"*.*"}}, L"html"},
     {"zip", {{L"Paquet SCORM (*.zip)", L"*.zip"}, {L"Tous les fichiers", L"*.*"}}, L"zip"},
-    {"picture", {{L"Images (JPEG, GIF, PNG)", L"*.jpg;*.jpeg;*.gif;*.png"}, {L"Tous les fichiers", L"*.*"}}, L"jpg"},
+    {"picture", {{L"Images (JPEG, GIF, PNG, BMP, TIFF)", L"*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.tif;*.tiff"}, {L"Tous les fichiers", L"*.*"}}, L"jpg"},
     {"media",
      {{L"Sons et films (MP3, WAV, AVI, WMV, MPEG)", L"*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg"},
       {L"Tous les fichiers", L"*.*"}},
@@ -42,7 +42,7 @@ const Filter kFilters[] = {
     {"csv", {{L"Tableau CSV (*.csv)", L"*.csv"}, {L"Tous les fichiers", L"*.*"}}, L"csv"},
     {"import",
      {{L"Tableaux, images, sons et films",
-       L"*.csv;*.tsv;*.txt;*.xlsx;*.jpg;*.jpeg;*.gif;*.png;*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg"},
+       L"*.csv;*.tsv;*.txt;*.xlsx;*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.tif;*.tiff;*.mp3;*.wav;*.avi;*.wmv;*.mpg;*.mpeg"},
       {L"Tous les fichiers", L"*.*"}},
      L"csv"},
 };
@@ -310,6 +310,10 @@ void newDocument(StudioState* s, QuizKind kind) {
     s->modified = false;
     showDocument(s);
     setStatus(s, L"Nouveau quiz");
+    // Typing goes into the title at once, in place of the one given.
+    HWND title = GetDlgItem(s->window, kIdTitle);
+    giveFocus(s, title);
+    SendMessageW(title, EM_SETSEL, 0, -1);
 }
 
 bool openPath(StudioState* s, const std::wstring& path) {

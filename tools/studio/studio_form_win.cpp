@@ -67,6 +67,7 @@ std::string typingLabel(const FieldControl& f, int q) {
 }
 
 void setText(StudioState* s, int id, const std::string& utf8) {
+    if (id == s->typingIn) return;  // its text is the user's: a space at its end is not yet the document's
     std::wstring text = widen(utf8);
     if (controlText(item(s, id)) != text) SetWindowTextW(item(s, id), text.c_str());
 }
@@ -258,9 +259,11 @@ void onFieldEdited(StudioState* s, int id) {
         if (!s->doc.readAsText) setText(s, id, fieldValue(s->doc, q, f->field));  // what the field shows is the document
         return;
     }
+    s->typingIn = id;
     documentChanged(s, !f->header);
     if (f->field == DocField::Picture) showPreview(s);
     if (f->field == DocField::Label1 || f->field == DocField::Label2) fillHeaderForm(s);
+    s->typingIn = 0;
 }
 
 void onComboChanged(StudioState* s, int id) {
@@ -268,7 +271,7 @@ void onComboChanged(StudioState* s, int id) {
     int index = static_cast<int>(SendMessageW(item(s, id), CB_GETCURSEL, 0, 0));
     if (index < 0) return;
     recordEdit(&s->history, s->doc, id == kIdKind ? "changement du type" : "changement de la r\xC3\xA9v\xC3\xA9lation");
-    bool ok = id == kIdKind ? setFieldValue(&s->doc, 0, DocField::Kind, kindWord(static_cast<QuizKind>(index)))
+    bool ok = id == kIdKind ? setQuizKind(&s->doc, static_cast<QuizKind>(index))
                             : setFieldValue(&s->doc, 0, DocField::Reveal, revealWord(static_cast<RevealMode>(index)));
     if (!ok) {
         fillHeaderForm(s);
@@ -432,6 +435,21 @@ std::string fieldInFrench(const std::string& field) {
     return gloss == std::string::npos ? field : field.substr(0, gloss);
 }
 
+// Some questions have two answers and others one: a problem on an answer
+// then offers to give every question its second answer field.
+bool offersSecondAnswers(const StudioState* s, const SourceMessage& m) {
+    int q = 0;
+    DocField field = DocField::Title;
+    if (!fieldAtLine(s->doc, m.line, &q, &field) || (field != DocField::Answer1 && field != DocField::Answer2)) {
+        return false;
+    }
+    if (s->doc.source.answersPerQuestion != 2) return false;
+    for (const SourceQuestion& question : s->doc.source.questions) {
+        if (question.answerCount == 1) return true;
+    }
+    return false;
+}
+
 bool sameProblems(const std::vector<StudioProblem>& a, const std::vector<StudioProblem>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -460,16 +478,24 @@ bool refreshProblems(StudioState* s) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     int row = 0;
     for (const StudioProblem& p : s->problems) {
-        std::wstring texts[4] = {p.error ? L"Erreur" : L"Avertissement",
-                                 p.message.line > 0 ? std::to_wstring(p.message.line) : L"",
+        // Where a teacher looks: the question and its field; the source's line
+        // stays in a last column, hidden until widened.
+        const int q = questionAtLine(s->doc, p.message.line);
+        std::wstring texts[5] = {p.error ? L"Erreur" : L"Avertissement",
+                                 q > 0 ? std::to_wstring(q) : p.message.line > 0 ? L"en-t\u00eate" : L"",
                                  widen(fieldInFrench(p.message.field)),
-                                 widen(p.message.french.empty() ? p.message.text : p.message.french)};
+                                 widen(p.message.french.empty() ? p.message.text : p.message.french) +
+                                     (offersSecondAnswers(s, p.message)
+                                          ? L" (Entr\u00e9e ou double-clic : ajouter \u00ab R\u00e9ponse 2 \u00bb "
+                                            L"\u00e0 toutes les questions)"
+                                          : L""),
+                                 p.message.line > 0 ? std::to_wstring(p.message.line) : L""};
         LVITEMW it = {};
         it.mask = LVIF_TEXT;
         it.iItem = row;
         it.pszText = &texts[0][0];
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-        for (int sub = 1; sub < 4; ++sub) {
+        for (int sub = 1; sub < 5; ++sub) {
             it.iSubItem = sub;
             it.pszText = &texts[sub][0];
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
@@ -484,7 +510,7 @@ bool refreshProblems(StudioState* s) {
 
 void onProblemActivated(StudioState* s, int index) {
     if (index < 0 || static_cast<size_t>(index) >= s->problems.size()) return;
-    const SourceMessage& m = s->problems[static_cast<size_t>(index)].message;
+    const SourceMessage m = s->problems[static_cast<size_t>(index)].message;  // the list is made again below
     int q = 0;
     DocField field = DocField::Title;
     bool found = fieldAtLine(s->doc, m.line, &q, &field);
@@ -492,6 +518,17 @@ void onProblemActivated(StudioState* s, int index) {
         q = questionAtLine(s->doc, m.line);
         field = guessField(m.field, &found);
         if (found && (field == DocField::Title) != (q == 0)) found = false;
+    }
+    if (offersSecondAnswers(s, m) &&
+        studioMessage(s->window,
+                      L"Dans un quiz, toutes les questions ont deux r\u00e9ponses, ou aucune. Ajouter le champ "
+                      L"\u00ab R\u00e9ponse 2 \u00bb aux questions qui n'en ont qu'une ?",
+                      MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        addSecondAnswerLines(&s->doc) > 0) {
+        documentChanged(s);
+        fillQuestionForm(s);
+        field = DocField::Answer2;
+        found = true;
     }
     if (q > 0) selectQuestion(s, q);
     int id = found ? controlOfField(field) : 0;
@@ -566,11 +603,16 @@ void takeDroppedFiles(StudioState* s, HDROP drop) {
         if (confirmDiscard(s)) openPath(s, path);
         return;
     }
-    if (s->selected <= 0) return;
+    // One file: into the field it was dropped on, else the selected question's
+    // field of its kind (BMP and TIFF pictures too).
+    const QuizKind kind = s->doc.source.kind;
     if (id != kIdPicture && id != kIdAnswerPicture && id != kIdMedia) {
-        id = hasExtension(path, {L"jpg", L"jpeg", L"gif", L"png"}) ? kIdPicture : kIdMedia;
+        id = !kindTakes(kind, path) ? 0 : kind == QuizKind::Image ? kIdPicture : kIdMedia;
     }
-    if (!IsWindowEnabled(item(s, id))) return;
+    if (!id || s->selected <= 0 || !IsWindowEnabled(item(s, id))) {
+        importFiles(s, paths);  // a question of its own, or why the quiz has no place for it
+        return;
+    }
     SetWindowTextW(item(s, id), widen(sourceRelativeName(s, path)).c_str());
 }
 

@@ -45,20 +45,6 @@ bool isFolder(const std::wstring& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Whether the quiz's kind shows a file of this name.
-bool kindTakes(QuizKind kind, const std::wstring& path) {
-    size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos) return false;
-    std::wstring ext = path.substr(dot + 1);
-    for (wchar_t& c : ext) c = static_cast<wchar_t>(towlower(c));
-    if (kind == QuizKind::Image) {
-        return std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), ext) != std::end(kPictureExtensions);
-    }
-    if (kind == QuizKind::Audio || kind == QuizKind::Video) {
-        return std::find(std::begin(kMediaExtensions), std::end(kMediaExtensions), ext) != std::end(kMediaExtensions);
-    }
-    return false;
-}
 
 std::string quizFolder(const StudioState* s) { return s->path.empty() ? std::string() : folderOf(narrow(s->path)); }
 
@@ -367,6 +353,20 @@ void addFolderFiles(const std::wstring& folder, QuizKind kind, std::vector<std::
 }
 
 }  // namespace
+
+bool kindTakes(QuizKind kind, const std::wstring& path) {
+    size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos) return false;
+    std::wstring ext = path.substr(dot + 1);
+    for (wchar_t& c : ext) c = static_cast<wchar_t>(towlower(c));
+    if (kind == QuizKind::Image) {
+        return std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), ext) != std::end(kPictureExtensions);
+    }
+    if (kind == QuizKind::Audio || kind == QuizKind::Video) {
+        return std::find(std::begin(kMediaExtensions), std::end(kMediaExtensions), ext) != std::end(kMediaExtensions);
+    }
+    return false;
+}
 
 bool isTableFile(const std::wstring& path) { return hasExtension(path, {L"csv", L"tsv", L"tab", L"xlsx"}); }
 

@@ -21,6 +21,7 @@
 
 constexpr int kThumbnailSize = 40;  // at 96 DPI
 
+
 // One line of the problems list.
 struct StudioProblem {
     bool error;
@@ -35,6 +36,8 @@ struct StudioState {
     EditHistory history;      // undo and redo of the document
     DWORD lastTyping = 0;     // GetTickCount of the last keystroke taken: typing after a pause is a new step
     bool filling = false;  // the form is being filled from the document: its changes are not edits
+    int typingIn = 0;      // the field whose edit is being taken: never re-filled meanwhile
+    HWND focus = nullptr;  // the control that had the keyboard when the window last lost it
     int selected = 0;      // the question in the form, from 1; 0 none
     int dpi = 96;
     HFONT font = nullptr;
@@ -93,6 +96,8 @@ void documentChanged(StudioState* s, bool onlySelectedRow = false);
 // The files the quiz names may have changed outside: checked, thumbnailed and previewed again.
 void filesMayHaveChanged(StudioState* s);
 void updateCaption(StudioState* s);
+// The keyboard to `control`, now when the window is active, else when it next is.
+void giveFocus(StudioState* s, HWND control);
 // The Édition menu names the steps Ctrl+Z and Ctrl+Y would take.
 void updateUndoMenu(StudioState* s);
 // Undoes (or redoes) one step of the document and shows the result.
@@ -106,6 +111,8 @@ void importCommand(StudioState* s);
 void pasteTable(StudioState* s);
 // Files dropped or chosen: one table, or pictures, sounds, films and folders of them.
 void importFiles(StudioState* s, const std::vector<std::wstring>& paths);
+// Whether the quiz's kind shows a file of this name (a picture quiz BMP and TIFF too).
+bool kindTakes(QuizKind kind, const std::wstring& path);
 void exportCommand(StudioState* s);
 bool isTableFile(const std::wstring& path);
 // Whether the name ends with one of `extensions` ("jpg", lower case), whatever its case.

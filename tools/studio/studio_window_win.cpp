@@ -118,7 +118,7 @@ void createControls(StudioState* s) {
     makeControl(s, L"Button", L"C&r\u00e9er le quiz\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBuild);
     HWND progress = makeControl(s, PROGRESS_CLASSW, L"", PBS_MARQUEE, kIdProgress);
     ShowWindow(progress, SW_HIDE);
-    makeControl(s, L"Static", L"", SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS, kIdStatus);
+    makeControl(s, L"Static", L"", SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX, kIdStatus);
 
     makeEdit(s, L"&Titre", kIdTitle);
     makeEdit(s, L"A&uteur", kIdAuthor);
@@ -129,8 +129,10 @@ void createControls(StudioState* s) {
     makeControl(s, L"Button", L"&Couleur\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdColour);
     makeControl(s, L"Static", L"", SS_SUNKEN | SS_OWNERDRAW, kIdColourSwatch);
     makeEdit(s, L"Li&bell\u00e9 1", kIdLabel1);
-    makeEdit(s, L"Libell\u00e9 &2", kIdLabel2);
+    makeEdit(s, L"&Libell\u00e9 2", kIdLabel2);
 
+    // Screen readers name a list after the caption just before it.
+    makeLabel(s, L"Questio&ns");
     HWND list = makeControl(s, WC_LISTVIEWW, L"",
                             WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                             kIdQuestionList);
@@ -143,7 +145,7 @@ void createControls(StudioState* s) {
     makeControl(s, L"Button", L"&Ajouter", WS_TABSTOP | BS_PUSHBUTTON, kIdAddQuestion);
     makeControl(s, L"Button", L"Dupliquer", WS_TABSTOP | BS_PUSHBUTTON, kIdDuplicateQuestion);
     makeControl(s, L"Button", L"Supprimer", WS_TABSTOP | BS_PUSHBUTTON, kIdDeleteQuestion);
-    makeControl(s, L"Button", L"&Monter", WS_TABSTOP | BS_PUSHBUTTON, kIdMoveUp);
+    makeControl(s, L"Button", L"Monter", WS_TABSTOP | BS_PUSHBUTTON, kIdMoveUp);
     makeControl(s, L"Button", L"Descendre", WS_TABSTOP | BS_PUSHBUTTON, kIdMoveDown);
 
     makeEdit(s, L"&Question", kIdPrompt);
@@ -153,20 +155,22 @@ void createControls(StudioState* s) {
     makeEdit(s, L"C&ode", kIdCode);
     makeEdit(s, L"&Image", kIdPicture);
     makeControl(s, L"Button", L"Parcourir\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBrowsePicture);
-    makeEdit(s, L"Image r\u00e9po&nse", kIdAnswerPicture);
+    makeEdit(s, L"Ima&ge r\u00e9ponse", kIdAnswerPicture);
     makeControl(s, L"Button", L"Parcourir\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBrowseAnswerPicture);
     makeEdit(s, L"M\u00e9&dia", kIdMedia);
     makeControl(s, L"Button", L"Parcourir\u2026", WS_TABSTOP | BS_PUSHBUTTON, kIdBrowseMedia);
-    makeControl(s, L"Button", L"&Lire", WS_TABSTOP | BS_PUSHBUTTON, kIdPlayMedia);
+    makeControl(s, L"Button", L"Lire", WS_TABSTOP | BS_PUSHBUTTON, kIdPlayMedia);
     makeControl(s, L"Static", L"", SS_BITMAP | SS_CENTERIMAGE | SS_SUNKEN, kIdPreview);
 
+    makeLabel(s, L"Probl\u00e8&mes");
     HWND problems = makeControl(s, WC_LISTVIEWW, L"",
                                 WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdProblems);
     SendMessageW(problems, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
     addColumn(problems, 0, L"", 90);
-    addColumn(problems, 1, L"Ligne", 50);
+    addColumn(problems, 1, L"Question", 50);
     addColumn(problems, 2, L"Champ", 110);
     addColumn(problems, 3, L"Probl\u00e8me", 600);
+    addColumn(problems, 4, L"Ligne", 0);  // for those who read the source as text
 }
 
 void applyFont(StudioState* s) {
@@ -220,8 +224,9 @@ void layoutStudio(StudioState* s) {
     const int top = m + row + m;
     int problemsHeight = height / 5;
     if (problemsHeight < scaled(s, 80)) problemsHeight = scaled(s, 80);
-    const int bottom = height - m - problemsHeight - m;
-    place(control(w, kIdProblems), m, height - m - problemsHeight, width - 2 * m, problemsHeight);
+    const int problemsTop = height - m - problemsHeight;
+    const int bottom = problemsTop - row - m;
+    place(control(w, kIdProblems), m, problemsTop, width - 2 * m, problemsHeight);
 
     const int leftWidth = (width - 3 * m) * 45 / 100;
     const int rightX = m + leftWidth + m, rightWidth = width - rightX - m;
@@ -243,6 +248,8 @@ void layoutStudio(StudioState* s) {
         placeRow(s, nextLabel(), control(w, id), m, y, leftWidth);
         y += step;
     }
+    place(nextLabel(), m, y, leftWidth, row);  // the question list's caption
+    y += row;
     const int buttonsY = bottom - row;
     int listHeight = buttonsY - gap - y;
     place(control(w, kIdQuestionList), m, y, leftWidth, listHeight > row ? listHeight : row);
@@ -256,9 +263,9 @@ void layoutStudio(StudioState* s) {
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, rest - rest * 2 / 5);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, markWidth);
     HWND problems = control(w, kIdProblems);
-    const int problemsRest = width - 2 * m - scaled(s, 96 + 50 + 120) - metric(s, SM_CXVSCROLL) - scaled(s, 4);
+    const int problemsRest = width - 2 * m - scaled(s, 96 + 70 + 120) - metric(s, SM_CXVSCROLL) - scaled(s, 4);
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 0, scaled(s, 96));
-    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 1, scaled(s, 50));
+    SendMessageW(problems, LVM_SETCOLUMNWIDTH, 1, scaled(s, 70));
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 2, scaled(s, 120));
     SendMessageW(problems, LVM_SETCOLUMNWIDTH, 3, problemsRest > 100 ? problemsRest : 100);
     const int qbw = (leftWidth - 4 * gap) / 5;
@@ -289,6 +296,7 @@ void layoutStudio(StudioState* s) {
     int box = previewBox(s) + 4;
     int room = bottom - y;
     place(control(w, kIdPreview), rightX + scaled(s, kLabelWidth), y, box, room < box ? (room > 0 ? room : 1) : box);
+    place(nextLabel(), m, problemsTop - row, width - 2 * m, row);  // the problem list's caption
 }
 
 HMENU buildMenu() {
@@ -449,6 +457,7 @@ bool onCreate(HWND window, const CREATESTRUCTW* create) {
         newDocument(s, QuizKind::Text);
         if (!path || !*path) recoverUnsavedQuiz(s);
     }
+    s->focus = control(window, kIdTitle);  // taken when the window first becomes active
     return true;
 }
 
@@ -475,11 +484,26 @@ void onClose(StudioState* s) {
     DestroyWindow(s->window);
 }
 
-// Coming back to the Studio, perhaps from a picture editor: the files are
-// looked at again (a file changed as it was is prepared afresh, others come
-// from the cache).
+// The control that had the keyboard gets it back, as a dialog does: after a
+// message box, a file or colour chooser, or a try-out in the player.
+void restoreFocus(StudioState* s) {
+    HWND f = s->focus;
+    if (!f || !IsChild(s->window, f) || !IsWindowVisible(f) || !IsWindowEnabled(f)) f = control(s->window, kIdTitle);
+    SetFocus(f);
+}
+
+// Leaving, the focus is kept. Coming back, perhaps from a picture editor, it
+// is given back and the files are looked at again (a file changed as it was
+// is prepared afresh, others come from the cache).
 void onActivate(StudioState* s, int state) {
-    if (state != WA_INACTIVE && !IsIconic(s->window)) filesMayHaveChanged(s);
+    if (state == WA_INACTIVE) {
+        HWND f = GetFocus();
+        if (f && IsChild(s->window, f)) s->focus = f;
+        return;
+    }
+    if (IsIconic(s->window)) return;
+    restoreFocus(s);
+    filesMayHaveChanged(s);
 }
 
 void onGetMinMaxInfo(StudioState* s, MINMAXINFO* info) {
@@ -503,7 +527,8 @@ LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DRAWITEM: drawSwatch(s, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DROPFILES: takeDroppedFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
-    case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return DefWindowProcW(window, message, wParam, lParam);
+    case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return 0;
+    case WM_SETFOCUS: restoreFocus(s); return 0;
     case kMsgWindowTasks: runWindowTasks(window); return 0;
     case WM_QUERYENDSESSION: return onQueryEndSession(s) ? TRUE : FALSE;
     case WM_ENDSESSION: onEndSession(s, wParam != 0); return 0;
@@ -557,8 +582,81 @@ HACCEL studioAccelerators() {
     return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
+namespace {
+
+// The letter that follows the single "&" of a caption, upper case; 0 when none.
+wchar_t mnemonicOf(const std::wstring& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != L'&') continue;
+        if (caption[i + 1] != L'&') return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(
+            CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(caption[i + 1])))));
+        ++i;  // "&&" is a plain "&"
+    }
+    return 0;
+}
+
+bool isClass(HWND window, const wchar_t* name) {
+    wchar_t cls[32] = L"";
+    GetClassNameW(window, cls, 32);
+    return lstrcmpiW(cls, name) == 0;
+}
+
+// Alt+letter, as in a dialog: a caption's letter puts the keyboard in the
+// field after it, a button's letter presses the button. False when no
+// control has the letter (the menu bar's letters then open their menus).
+bool takeMnemonic(StudioState* s, wchar_t typed) {
+    const wchar_t letter = mnemonicOf(std::wstring(L"&") + typed);
+    if (!letter) return false;
+    for (HWND c = GetWindow(s->window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const bool caption = std::find(s->labels.begin(), s->labels.end(), c) != s->labels.end();
+        if (!caption && !isClass(c, L"Button")) continue;
+        if (!IsWindowVisible(c) || mnemonicOf(controlText(c)) != letter) continue;
+        if (caption) {
+            HWND field = GetWindow(c, GW_HWNDNEXT);
+            if (field && IsWindowEnabled(field) && IsWindowVisible(field)) {
+                SetFocus(field);
+                if (isClass(field, L"Edit")) SendMessageW(field, EM_SETSEL, 0, -1);
+            }
+            return true;  // a caption of a field that cannot be edited now: nothing happens
+        }
+        if (IsWindowEnabled(c)) SendMessageW(c, BM_CLICK, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+// Keys that the focused control uses itself and that are no command there:
+// Alt+Up, Alt+Down and F4 open and close a combo box's list; a control may
+// also claim a key through WM_GETDLGCODE.
+bool focusOwnsKey(const MSG* msg) {
+    HWND focus = GetFocus();
+    if (!focus) return false;
+    const UINT key = static_cast<UINT>(msg->wParam);
+    const bool alt = (HIWORD(msg->lParam) & KF_ALTDOWN) != 0;
+    if (isClass(focus, L"ComboBox") && (key == VK_F4 || (alt && (key == VK_UP || key == VK_DOWN)))) return true;
+    return (SendMessageW(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) & DLGC_WANTMESSAGE) != 0;
+}
+
+}  // namespace
+
 bool studioTranslateMessage(HWND window, HACCEL keys, MSG* msg) {
-    return TranslateAcceleratorW(window, keys, msg) || IsDialogMessageW(window, msg);
+    if (msg->hwnd != window && !IsChild(window, msg->hwnd)) return false;
+    switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (!focusOwnsKey(msg) && TranslateAcceleratorW(window, keys, msg)) return true;
+        return IsDialogMessageW(window, msg) != 0;
+    // Typed letters go to the focused control: without Alt, a letter never
+    // presses the button whose mnemonic it is, as it would in a dialog.
+    case WM_CHAR: return false;
+    case WM_SYSCHAR: return stateOf(window) && takeMnemonic(stateOf(window), static_cast<wchar_t>(msg->wParam));
+    default: return IsDialogMessageW(window, msg) != 0;
+    }
+}
+
+void giveFocus(StudioState* s, HWND control) {
+    s->focus = control;
+    if (GetActiveWindow() == s->window) SetFocus(control);
 }
 
 const QuizDocument* studioDocument(HWND window) {

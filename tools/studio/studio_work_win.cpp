@@ -308,13 +308,21 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         ok = ansiName(player, &ansiPlayer) &&
              writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), check.resources, &error);
         DeleteFileW(player.c_str());
-        // The system's own words, in the system's language, stay as details.
-        if (!ok) why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output + L" (" + widen(error) + L")";
+        // The writer's details are for developers (vexal-pack says them); the
+        // teacher gets the causes that are theirs to mend.
+        if (!ok) {
+            why = L"le programme n'a pas pu \u00eatre \u00e9crit dans " + output +
+                  L" ; v\u00e9rifiez que ce dossier accepte l'\u00e9criture, qu'il reste de la place sur le disque "
+                  L"et que ce quiz n'est pas ouvert en ce moment";
+        }
     }
     result->ok = ok;
-    result->status = ok ? L"Quiz cr\u00e9\u00e9 : " + output : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9";
+    result->status = ok       ? L"Quiz cr\u00e9\u00e9 : " + output
+                     : tryOut ? L"L'essai n'a pas pu commencer"
+                              : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9";
     if (!ok) {
-        result->message = L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : " + why + L".";
+        result->message = (tryOut ? L"L'essai n'a pas pu commencer : " : L"Le quiz n'a pas \u00e9t\u00e9 cr\u00e9\u00e9 : ") +
+                          why + L".";
     } else {
         WIN32_FILE_ATTRIBUTE_DATA data = {};
         GetFileAttributesExW(output.c_str(), GetFileExInfoStandard, &data);
@@ -540,17 +548,40 @@ void onThumbnail(StudioState* s, ThumbnailResult& result) {
     InvalidateRect(GetDlgItem(s->window, kIdQuestionList), nullptr, FALSE);
 }
 
-}  // namespace
 
-void startBuild(StudioState* s, bool tryOut) {
-    if (s->building) return;
+// Whether a build may start: none is running and the list shows no error (a message says so).
+bool readyToBuild(StudioState* s) {
+    if (s->building) return false;
     // The files are checked again by the build itself: what it finds is listed when it ends.
     if (!s->doc.errors.empty()) {
         studioMessage(s->window,
                       L"Le quiz a des erreurs : corrigez celles de la liste des probl\u00e8mes avant de le cr\u00e9er.",
                       MB_ICONWARNING);
-        return;
+        return false;
     }
+    return true;
+}
+
+// Runs `job(window, generation, text, sourcePath, cache)` off the window's
+// thread on a copy of the document, the status line saying `status`.
+template <typename Job>
+void runBuild(StudioState* s, const std::wstring& output, const wchar_t* status, Job job) {
+    setBusy(s, true);
+    s->buildOutput = output;
+    SetDlgItemTextW(s->window, kIdStatus, status);
+    const bool started = s->builds.run([job, window = s->window, generation = s->generation,
+                                        text = quizDocumentText(s->doc), source = sourcePathOf(s),
+                                        cache = s->preparedPictures] { job(window, generation, text, source, cache); });
+    if (!started) {
+        setBusy(s, false);
+        SetDlgItemTextW(s->window, kIdStatus, L"");
+    }
+}
+
+}  // namespace
+
+void startBuild(StudioState* s, bool tryOut) {
+    if (!readyToBuild(s)) return;
     std::wstring output;
     if (tryOut) {
         output = tryOutPath(s);
@@ -558,27 +589,15 @@ void startBuild(StudioState* s, bool tryOut) {
         std::wstring suggested = s->path.empty() ? L"quiz.exe" : s->path.substr(0, s->path.rfind(L'.')) + L".exe";
         if (!studioDialogs.chooseSavePath(s->window, "exe", suggested, &output)) return;
     }
-    setBusy(s, true);
-    s->buildOutput = output;
-    SetDlgItemTextW(s->window, kIdStatus, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026");
-    const bool started = s->builds.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
-                                        source = sourcePathOf(s), output, tryOut, cache = s->preparedPictures] {
-        buildQuiz(window, generation, text, source, output, tryOut, cache);
-    });
-    if (!started) {
-        setBusy(s, false);
-        SetDlgItemTextW(s->window, kIdStatus, L"");
-    }
+    runBuild(s, output, tryOut ? L"Pr\u00e9paration de l'essai\u2026" : L"Cr\u00e9ation du quiz\u2026",
+             [output, tryOut](HWND window, unsigned generation, const std::string& text, const std::string& source,
+                              std::shared_ptr<PreparedPictureCache> cache) {
+                 buildQuiz(window, generation, text, source, output, tryOut, cache);
+             });
 }
 
 void startWebBuild(StudioState* s) {
-    if (s->building) return;
-    if (!s->doc.errors.empty()) {
-        studioMessage(s->window,
-                      L"Le quiz a des erreurs : corrigez celles de la liste des probl\u00e8mes avant de le cr\u00e9er.",
-                      MB_ICONWARNING);
-        return;
-    }
+    if (!readyToBuild(s)) return;
     int chosen = 0;
     if (!studioDialogs.chooseWebForm(s->window, &chosen)) return;
     const WebForm form = static_cast<WebForm>(chosen);
@@ -588,17 +607,11 @@ void startWebBuild(StudioState* s) {
                                                                                                           : L"-scorm.zip");
     std::wstring output;
     if (!studioDialogs.chooseSavePath(s->window, filter, suggested, &output)) return;
-    setBusy(s, true);
-    s->buildOutput = output;
-    SetDlgItemTextW(s->window, kIdStatus, L"Cr\u00e9ation de la page web\u2026");
-    const bool started = s->builds.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
-                                        source = sourcePathOf(s), output, form, cache = s->preparedPictures] {
-        buildWeb(window, generation, text, source, output, form, cache);
-    });
-    if (!started) {
-        setBusy(s, false);
-        SetDlgItemTextW(s->window, kIdStatus, L"");
-    }
+    runBuild(s, output, L"Cr\u00e9ation de la page web\u2026",
+             [output, form](HWND window, unsigned generation, const std::string& text, const std::string& source,
+                            std::shared_ptr<PreparedPictureCache> cache) {
+                 buildWeb(window, generation, text, source, output, form, cache);
+             });
 }
 
 bool stopWork(StudioState* s, DWORD patience) {

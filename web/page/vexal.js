@@ -148,6 +148,9 @@
     showHeader(play.quiz);
     buildQuestions(play.quiz, files);
     play.lms = openLms();
+    // On a shared computer each learner of the platform keeps answers of their own.
+    const learner = play.lms ? play.lms.learner() : "";
+    if (play.storageKey && learner) play.storageKey += ":" + learner;
     restoreAnswers();
     listenForLeaving();
     registerOfflineCopy(bundle);
@@ -610,6 +613,9 @@
     }
     let lastReport = null, finished = false;
     return {
+      learner() {
+        return String(api.LMSGetValue("cmi.core.student_id") || "");
+      },
       suspended() {
         const text = String(api.LMSGetValue("cmi.suspend_data") || "");
         if (text === "") return null;

@@ -8,13 +8,15 @@ const assert = require("node:assert/strict");
 const { launch, bundleDir, serve, answer, readPage, waitStarted } = require("./support/quiz_page.js");
 
 const SCORM12 = fs.readFileSync(require("node:path").join(__dirname, "node_modules/scorm-again/dist/scorm12.js"), "utf8");
-// The platform's page: the API on the window, the course in a frame; ?resume= preloads suspend data.
+// The platform's page: the API on the window, the course in a frame; ?resume= preloads
+// suspend data, ?learner= the learner's id.
 const LMS = `<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"><title>Plateforme</title>
 <script src="/scorm12.js"></script>
 <script>
   window.API = new Scorm12API({ logLevel: 5, autocommit: false });
-  const resume = new URLSearchParams(location.search).get("resume");
-  if (resume !== null) API.loadFromJSON({ suspend_data: resume });
+  const launch = new URLSearchParams(location.search);
+  API.loadFromJSON({ core: { student_id: launch.get("learner") || "eleve-a" } });
+  if (launch.has("resume")) API.loadFromJSON({ suspend_data: launch.get("resume") });
   window.calls = [];
   for (const name of ["LMSInitialize", "LMSCommit", "LMSFinish"]) API.on(name, () => calls.push(name));
 </script></head>
@@ -28,9 +30,11 @@ test.before(async () => {
 });
 test.after(async () => { await browser.close(); await server.close(); await textServer.close(); });
 
-async function launchCourse(context, resume, site = server) {
+async function launchCourse(context, resume, site = server, learner = "eleve-a") {
   const page = await context.newPage();
-  await page.goto(site.url + "/lms.html" + (resume === undefined ? "" : "?resume=" + encodeURIComponent(resume)));
+  const query = new URLSearchParams({ learner });
+  if (resume !== undefined) query.set("resume", resume);
+  await page.goto(site.url + "/lms.html?" + query);
   const course = await (await page.waitForSelector("#course")).contentFrame();
   await waitStarted(course);
   return { page, course };
@@ -115,5 +119,18 @@ test("answers longer than the platform keeps are cut to fit its 4096 characters,
   assert.equal(restored.fields[0], "Paris");
   assert.equal(restored.score, "1 / 12");
   await elsewhere.close();
+  await context.close();
+});
+
+test("on a shared computer another learner of the platform does not get the first one's answers", async () => {
+  const context = await browser.newContext();
+  const first = await launchCourse(context);
+  await answer(first.course, 1, "cercle");
+  await first.page.close();
+  const again = await launchCourse(context);   // the same learner, the platform's suspend data lost
+  assert.equal((await readPage(again.course)).fields[0], "cercle");
+  const other = await launchCourse(context, undefined, server, "eleve-b");
+  const theirs = await readPage(other.course);
+  assert.ok(theirs.fields.every((f) => f === ""), "have " + theirs.fields);
   await context.close();
 });

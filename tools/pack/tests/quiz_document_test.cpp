@@ -183,6 +183,49 @@ TEST(QuizDocument, NewQuizOfEachKindAsksForWhatItNeeds) {
     }
 }
 
+TEST(QuizDocument, ANewKindDropsTheEmptyFieldsTheOldOneUsed) {
+    struct Case {
+        const char* name;
+        const char* before;
+        QuizKind kind;
+        const char* after;
+    } cases[] = {
+        {"image to audio", "titre: t\r\ntype: image\r\n\r\nimage:\r\nimage r\xC3\xA9ponse:\r\nr\xC3\xA9ponse: a\r\n", QuizKind::Audio,
+         "titre: t\r\ntype: audio\r\n\r\nr\xC3\xA9ponse: a\r\n"},
+        {"text to image", "titre: t\r\ntype: texte\r\n\r\nquestion:\r\nr\xC3\xA9ponse:\r\n\r\nquestion: q\r\nr\xC3\xA9ponse: b\r\n",
+         QuizKind::Image, "titre: t\r\ntype: image\r\n\r\nr\xC3\xA9ponse:\r\n\r\nquestion: q\r\nr\xC3\xA9ponse: b\r\n"},
+        {"what is written stays", "titre: t\r\ntype: image\r\n\r\nimage: a.png\r\nr\xC3\xA9ponse: a\r\n", QuizKind::Video,
+         "titre: t\r\ntype: vid\xC3\xA9o\r\n\r\nimage: a.png\r\nr\xC3\xA9ponse: a\r\n"},
+        {"a question keeps a line", "titre: t\r\ntype: audio\r\n\r\nm\xC3\xA9" "dia:\r\n", QuizKind::Text,
+         "titre: t\r\ntype: texte\r\n\r\nm\xC3\xA9" "dia:\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuizDocument doc;
+        loadQuizDocument("k.quiz", c.before, &doc);
+        const int questions = questionCount(doc);
+        ASSERT_TRUE(setQuizKind(&doc, c.kind));
+        EXPECT_EQ(quizDocumentText(doc), c.after);
+        EXPECT_EQ(doc.source.kind, c.kind);
+        EXPECT_EQ(questionCount(doc), questions);
+    }
+}
+
+TEST(QuizDocument, EveryQuestionCanBeGivenItsSecondAnswerLine) {
+    QuizDocument doc;
+    loadQuizDocument("r.quiz",
+                     "titre: t\n\nquestion: a\nr\xC3\xA9ponse: 1\n\nquestion: b\nr\xC3\xA9ponse: 2\nanswer 2: 3\n\n"
+                     "question: c\nanswer: 4\ncode: x\n",
+                     &doc);
+    ASSERT_EQ(doc.errors.size(), 3u);  // the rule, on each of the three questions
+    EXPECT_EQ(addSecondAnswerLines(&doc), 2);
+    EXPECT_EQ(quizDocumentText(doc),
+              "titre: t\n\nquestion: a\nr\xC3\xA9ponse: 1\nr\xC3\xA9ponse:\n\nquestion: b\nr\xC3\xA9ponse: 2\n"
+              "answer 2: 3\n\nquestion: c\nanswer: 4\nr\xC3\xA9ponse:\ncode: x\n");
+    EXPECT_EQ(doc.source.answersPerQuestion, 2);
+    EXPECT_EQ(addSecondAnswerLines(&doc), 0);
+}
+
 TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
     const std::string text = "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: r\nvolume: 3\n";
     QuizDocument doc = load(text);

@@ -535,6 +535,7 @@ TEST(QuizResources, ExtractionOfWhatNoSourceHolds) {
     EXPECT_FALSE(extractQuizSource({{"PATCH", 105, codes}}, "x.exe", &text, &files, &warnings, &failure));
     EXPECT_NE(failure.en.find("no quiz package"), std::string::npos) << failure.en;
     EXPECT_NE(failure.fr.find("ce programme n'est pas un quiz"), std::string::npos) << failure.fr;
+    EXPECT_EQ(failure.fr.find("ressource"), std::string::npos) << "a teacher's words: " << failure.fr;
     std::vector<uint8_t> garbage = {1, 2, 3, 4, 5};
     EXPECT_FALSE(extractQuizSource({{"PATCH", 104, garbage}}, "x.exe", &text, &files, &warnings, &failure));
     EXPECT_NE(failure.en.find("cannot be read"), std::string::npos) << failure.en;
