@@ -976,7 +976,7 @@ TEST_F(Studio, FailuresOfTryingAndBuildingAreSaidInTheTeachersWords) {
     // The program cannot be written: a folder that does not exist.
     {
         BoxAnswerer boxes(IDOK);
-        nextSavePath = wide(work_ + "\\absent\\quiz.exe");
+        nextSavePath = widen(work_ + "\\absent\\quiz.exe");
         command(kCmdBuild);
         ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
         EXPECT_NE(boxes.all().find("Le quiz n'a pas \xC3\xA9t\xC3\xA9 cr\xC3\xA9\xC3\xA9 : le programme n'a pas pu"),
@@ -990,8 +990,8 @@ TEST_F(Studio, FailuresOfTryingAndBuildingAreSaidInTheTeachersWords) {
     GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
     const std::string blocked = work_ + "\\un-fichier";
     writeBytes(blocked, "x");
-    SetEnvironmentVariableW(L"TMP", wide(blocked).c_str());
-    SetEnvironmentVariableW(L"TEMP", wide(blocked).c_str());
+    SetEnvironmentVariableW(L"TMP", widen(blocked).c_str());
+    SetEnvironmentVariableW(L"TEMP", widen(blocked).c_str());
     {
         BoxAnswerer boxes(IDOK);
         command(kCmdTry);
@@ -1688,7 +1688,7 @@ std::vector<WORD> keysOf(const std::string& text) {
 std::string captionOf(HWND window) {
     wchar_t text[512] = L"";
     GetWindowTextW(window, text, 512);
-    return utf8(text);
+    return narrow(text);
 }
 
 // The letter after the single "&" of a caption, upper case; 0 when none.
@@ -1751,7 +1751,7 @@ TEST_F(Studio, PlainLettersAreTypedAndAltLettersLeadToTheirFields) {
     for (int i = 0; i < GetMenuItemCount(bar); ++i) {
         wchar_t name[64] = L"";
         GetMenuStringW(bar, static_cast<UINT>(i), name, 64, MF_BYPOSITION);
-        if (char m = mnemonic(utf8(name))) letters += m;
+        if (char m = mnemonic(narrow(name))) letters += m;
     }
     std::string sorted = letters;
     std::sort(sorted.begin(), sorted.end());
