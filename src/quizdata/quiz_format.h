@@ -10,6 +10,8 @@
 //   RCDATA 400 + n       its PNG picture
 //   IMG 10400 + n        its JPEG or GIF answer picture, each byte's 4-bit halves exchanged
 //   RCDATA 10400 + n     its PNG answer picture, as it is
+// and the tools add #16 (RT_VERSION) 1, the quiz's title and source file name
+// (tools/pack/version_resource.h) in place of the player's own.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,7 @@ constexpr int kPictureBox = 260;
 constexpr int kPictureAnswerLimit = 40;
 
 struct QuizResource {
-    std::string typeName;        // "PATCH" or "IMG"; empty for RT_RCDATA (PNG pictures)
+    std::string typeName;        // "PATCH" or "IMG"; "#16" for a type by its number; empty for RT_RCDATA (PNG pictures)
     int number;                  // one of the numbers above
     std::vector<uint8_t> bytes;  // stored as they are (IMG answer pictures already nibble-swapped)
 };

@@ -12,6 +12,9 @@
 #include "quizdata/quiz_format.h"
 
 class PreparedPictureCache;
+
+// The type of the version resource as QuizResource spells a numbered type.
+constexpr char kVersionResourceType[] = "#16";
 class Quiz;
 
 constexpr size_t kMaxQuizFileSize = 256u << 20;   // one picture or media file

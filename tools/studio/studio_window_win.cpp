@@ -119,6 +119,7 @@ void createControls(StudioState* s) {
     HWND progress = makeControl(s, PROGRESS_CLASSW, L"", PBS_MARQUEE, kIdProgress);
     ShowWindow(progress, SW_HIDE);
     makeControl(s, L"Static", L"", SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX, kIdStatus);
+    makeControl(s, L"Static", L"", SS_RIGHT | SS_CENTERIMAGE | SS_NOPREFIX, kIdTextRoom);
 
     makeEdit(s, L"&Titre", kIdTitle);
     makeEdit(s, L"A&uteur", kIdAuthor);
@@ -219,7 +220,9 @@ void layoutStudio(StudioState* s) {
     place(control(w, kIdBuild), m + bw + scaled(s, 20) + gap, m, bw + scaled(s, 20), row);
     const int statusX = m + 2 * (bw + scaled(s, 20) + gap);
     place(control(w, kIdProgress), statusX, m + row / 4, scaled(s, 120), row / 2);
-    place(control(w, kIdStatus), statusX + scaled(s, 128), m, width - statusX - scaled(s, 128) - m, row);
+    const int roomWidth = scaled(s, 170);
+    place(control(w, kIdStatus), statusX + scaled(s, 128), m, width - statusX - scaled(s, 128) - roomWidth - 2 * m, row);
+    place(control(w, kIdTextRoom), width - m - roomWidth, m, roomWidth, row);
 
     const int top = m + row + m;
     int problemsHeight = height / 5;
@@ -506,6 +509,15 @@ void onActivate(StudioState* s, int state) {
     filesMayHaveChanged(s);
 }
 
+void onTimer(StudioState* s, UINT_PTR timer) {
+    KillTimer(s->window, timer);
+    if (timer == kTimerReading) {
+        if (s->unread) startReading(s);
+    } else {
+        startFileCheck(s);
+    }
+}
+
 void onGetMinMaxInfo(StudioState* s, MINMAXINFO* info) {
     const RECT work = workAreaOf(s->window);
     info->ptMinTrackSize.x = std::min(scaled(s, 820), static_cast<int>(work.right - work.left));
@@ -526,7 +538,7 @@ LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NOTIFY: return onNotify(s, reinterpret_cast<NMHDR*>(lParam));
     case WM_DRAWITEM: drawSwatch(s, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DROPFILES: takeDroppedFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
-    case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
+    case WM_TIMER: onTimer(s, wParam); return 0;
     case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return 0;
     case WM_SETFOCUS: restoreFocus(s); return 0;
     case kMsgWindowTasks: runWindowTasks(window); return 0;
@@ -683,6 +695,11 @@ int studioSelectedQuestion(HWND window) {
 bool studioBusy(HWND window) {
     StudioState* s = stateOf(window);
     return s && s->building;
+}
+
+bool studioReading(HWND window) {
+    StudioState* s = stateOf(window);
+    return s && s->unread;
 }
 
 unsigned studioFileChecksDone(HWND window) {

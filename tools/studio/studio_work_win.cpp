@@ -55,6 +55,12 @@ struct BuildResult {
     std::wstring status;   // the status line's words
 };
 
+struct ReadingResult {
+    unsigned generation;
+    QuizDocument doc;
+};
+
+void onReadingDone(StudioState* s, ReadingResult& result);
 void onCheckDone(StudioState* s, const CheckResult& result);
 void onThumbnail(StudioState* s, ThumbnailResult& result);
 void onBuildDone(StudioState* s, const BuildResult& result);
@@ -463,9 +469,11 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
     // decoder sees a picture whose header is damaged or claims too much.
     PictureHeader header;
     if (readPictureHeader(bytes.data(), bytes.size(), kMaxPicturePixels, &header) != HeaderStatus::Ok) return nullptr;
-    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) return playerBitmap(bytes, box);
+    const bool turned = jpegOrientation(bytes.data(), bytes.size()) != 1;
+    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown && !turned) return playerBitmap(bytes, box);
     // A picture the player cannot read (BMP, TIFF ...) is converted by the
-    // build: what shows is what the build makes of it.
+    // build, and a photograph held sideways turned: what shows is what the
+    // build makes of it.
     // The cache is only read: what goes in has passed every check of the build.
     PreparedPicture prepared;
     if (!(cache && stamped && cache->find(name, stamp, kPictureBox, &prepared)) &&
@@ -482,7 +490,31 @@ void startFileCheck(StudioState* s) {
     });
 }
 
+void startReading(StudioState* s) {
+    s->readings.run([window = s->window, generation = s->generation, name = s->doc.fileName,
+                     text = quizDocumentText(s->doc)] {
+        std::unique_ptr<ReadingResult> result(new ReadingResult{generation, {}});
+        loadQuizDocument(name, text, &result->doc);
+        postResult(window, std::move(result), onReadingDone);
+    });
+}
+
+void catchUpReading(StudioState* s) {
+    if (!s->unread) return;
+    refreshQuizDocument(&s->doc);
+    s->unread = false;
+    refreshProblems(s);
+    refreshQuestionList(s);
+}
+
 namespace {
+
+void onReadingDone(StudioState* s, ReadingResult& result) {
+    if (result.generation != s->generation || !s->unread || !adoptQuizReading(&s->doc, &result.doc)) return;
+    s->unread = false;
+    const bool same = refreshProblems(s);
+    refreshQuestionList(s, same);
+}
 
 void onCheckDone(StudioState* s, const CheckResult& result) {
     ++s->fileChecksDone;
@@ -552,6 +584,7 @@ void onThumbnail(StudioState* s, ThumbnailResult& result) {
 // Whether a build may start: none is running and the list shows no error (a message says so).
 bool readyToBuild(StudioState* s) {
     if (s->building) return false;
+    catchUpReading(s);
     // The files are checked again by the build itself: what it finds is listed when it ends.
     if (!s->doc.errors.empty()) {
         studioMessage(s->window,
@@ -615,8 +648,9 @@ void startWebBuild(StudioState* s) {
 }
 
 bool stopWork(StudioState* s, DWORD patience) {
+    const bool read = s->readings.stop(patience);
     const bool checked = s->checks.stop(patience);
-    return s->builds.stop(patience) && checked;
+    return s->builds.stop(patience) && checked && read;
 }
 
 namespace {
