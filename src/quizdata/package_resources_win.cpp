@@ -6,6 +6,7 @@
 #include "quizdata/credit_block.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_reader.h"
+#include "quizdata/quiz_format.h"
 
 namespace {
 
@@ -20,12 +21,30 @@ ByteSpan findPatchResource(HMODULE module, int number) {
 }  // namespace
 
 void loadQuizPackageFromModule(Quiz* quiz, HMODULE module) {
-    PackageInputs inputs{ByteSpan{creditBlock, kCreditBlockSize}, findPatchResource(module, 104),
-                         findPatchResource(module, 105)};
+    PackageInputs inputs{ByteSpan{creditBlock, kCreditBlockSize}, findPatchResource(module, kQuizPackageNumber),
+                         findPatchResource(module, kCodesPackageNumber)};
     PackageReport report{};
     loadQuizPackage(quiz, inputs, packageKey, &report);
     for (int i = 0; i < report.count; ++i) {
         // Task-modal: no window of the thread takes a click while it is up.
         MessageBoxA(NULL, report.messages[i].text, report.messages[i].title, MB_OK | MB_TASKMODAL);
     }
+}
+
+bool playerResourcesIntact(HMODULE module) {
+    struct Used {
+        LPCSTR name;
+        LPCSTR type;
+    };
+    // With the file's own icon "A", which the shell reads from the same directory.
+    static const Used kUsed[] = {{MAKEINTRESOURCEA(1001), RT_DIALOG},      {MAKEINTRESOURCEA(1002), RT_DIALOG},
+                                 {MAKEINTRESOURCEA(1003), RT_GROUP_CURSOR}, {MAKEINTRESOURCEA(1004), RT_GROUP_ICON},
+                                 {MAKEINTRESOURCEA(1005), RT_GROUP_ICON},   {"A", RT_GROUP_ICON}};
+    for (const Used& u : kUsed) {
+        if (resourceLiesInModule(module, u.name, u.type)) continue;
+        const PackageMessage m = missingPackageMessage();
+        MessageBoxA(NULL, m.text, m.title, MB_OK | MB_TASKMODAL);
+        return false;
+    }
+    return true;
 }

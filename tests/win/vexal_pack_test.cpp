@@ -76,7 +76,7 @@ PackRun runPack(const std::string& args, const PackStart& start = {}) {
         si.hStdError = err;
     }
     PROCESS_INFORMATION pi = {};
-    std::wstring command = utf16Of("\"" VEXAL_PACK_EXE "\" " + args);
+    std::wstring command = widen("\"" VEXAL_PACK_EXE "\" " + args);
     PackRun run = {9999, "", ""};
     void* environment = start.environment.empty() ? nullptr : const_cast<wchar_t*>(start.environment.c_str());
     DWORD flags = start.flags | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
@@ -951,6 +951,85 @@ TEST_F(VexalPack, WebFormsRefuseOutputsThatWouldDestroyTheUsersFiles) {
     }
 }
 
+// Explorer's Properties and the task manager name the quiz, not the player: its
+// title, its author, the source it was built from; one version resource, the
+// player's replaced.
+TEST_F(VexalPack, TheQuizNamesItselfInItsVersionResource) {
+    std::string dir = scratchDir() + "version\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string source = dir + "capitales.quiz", output = dir + "quiz.exe";
+    writeFile(source, "titre: Capitales d'Europe \xE2\x80\x94 \xC3\xA9t\xC3\xA9\nauteur: Mme Durand\n\n"
+                      "question: France\nr\xC3\xA9ponse: Paris\n");
+    PackRun r = runPack("build " + inQuotes(source) + " -o " + inQuotes(output));
+    ASSERT_EQ(r.exitCode, 0u) << r.err;
+    const std::wstring exe = widen(output);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(static_cast<WORD*>(value)[0], 0x040C);
+    EXPECT_EQ(static_cast<WORD*>(value)[1], 1200);
+    const struct {
+        const wchar_t* key;
+        std::wstring want;
+    } strings[] = {
+        {L"FileDescription", L"Capitales d'Europe \u2014 \u00e9t\u00e9"},
+        {L"ProductName", L"Capitales d'Europe \u2014 \u00e9t\u00e9"},
+        {L"OriginalFilename", L"capitales.quiz"},
+        {L"CompanyName", L"Mme Durand"},
+    };
+    for (const auto& s : strings) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040C04B0\\") + s.key;
+        ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), &value, &length)) << static_cast<int>(&s - strings);
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), s.want) << static_cast<int>(&s - strings);
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    // One version resource: the player's was replaced, not joined by a second.
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    int languages = 0;
+    EnumResourceLanguagesW(module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),
+                           [](HMODULE, LPCWSTR, LPCWSTR, WORD, LONG_PTR count) -> BOOL {
+                               ++*reinterpret_cast<int*>(count);
+                               return TRUE;
+                           },
+                           reinterpret_cast<LONG_PTR>(&languages));
+    FreeLibrary(module);
+    EXPECT_EQ(languages, 1);
+}
+
+// vexal-pack.exe as released: no symbol table, the program's icon, and a
+// manifest that runs it as the user who starts it.
+TEST(VexalPackProgram, IsStrippedAndCarriesItsIconAndManifest) {
+    const std::string exe = VEXAL_PACK_EXE;
+    const std::string bytes = readFile(exe);
+    ASSERT_GT(bytes.size(), 0x40u);
+    uint32_t header = 0;
+    std::memcpy(&header, bytes.data() + 0x3C, 4);
+    ASSERT_LT(header + 4 + sizeof(IMAGE_FILE_HEADER), bytes.size());
+    IMAGE_FILE_HEADER file;
+    std::memcpy(&file, bytes.data() + header + 4, sizeof file);
+    EXPECT_EQ(file.PointerToSymbolTable, 0u);
+    EXPECT_EQ(file.NumberOfSymbols, 0u);
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(FindResourceA(module, "A", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), nullptr);
+    HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24) /* RT_MANIFEST */);
+    ASSERT_NE(manifest, nullptr);
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+    const std::string said(text, SizeofResource(module, manifest));
+    EXPECT_NE(said.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << said;
+    FreeLibrary(module);
+}
+
 TEST_F(VexalPack, EveryExecutableItMakesHasSoundHeadersAndItsChecksum) {
     for (const Example& e : kExamples) {
         EXPECT_EQ(executableProblems(builtExample(e)), "") << e.name;
@@ -969,11 +1048,11 @@ std::wstring environmentWithTemp(const std::wstring& temp) {
     return block;
 }
 
-bool existsW(const std::string& utf8) { return GetFileAttributesW(utf16Of(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool existsW(const std::string& utf8) { return GetFileAttributesW(widen(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Names in UTF-8 within the folders; file contents go through the wide-character calls.
 void writeFileW(const std::string& utf8, const std::string& bytes) {
-    HANDLE f = CreateFileW(utf16Of(utf8).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileW(widen(utf8).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE) << utf8;
     DWORD put;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
@@ -981,7 +1060,7 @@ void writeFileW(const std::string& utf8, const std::string& bytes) {
 }
 
 std::string readFileW(const std::string& utf8) {
-    HANDLE f = CreateFileW(utf16Of(utf8).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE f = CreateFileW(widen(utf8).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return "<missing>";
     std::string text;
     char buf[4096];
@@ -993,7 +1072,7 @@ std::string readFileW(const std::string& utf8) {
 
 int filesIn(const std::string& folder) {
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(utf16Of(folder + "*").c_str(), &found);
+    HANDLE h = FindFirstFileW(widen(folder + "*").c_str(), &found);
     int count = 0;
     if (h == INVALID_HANDLE_VALUE) return 0;
     do {
@@ -1008,14 +1087,14 @@ int filesIn(const std::string& folder) {
 TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     const std::string temp = scratchDir() + "Temp-H\xC3\xA9l\xC3\xA8ne \xCE\xA9\\";
     const std::string folder = scratchDir() + "Quiz \xC3\xA9t\xC3\xA9 \xCE\xA9\\";
-    for (const std::string& f : {temp, folder, folder + "images \xCE\xA9\\"}) CreateDirectoryW(utf16Of(f).c_str(), nullptr);
+    for (const std::string& f : {temp, folder, folder + "images \xCE\xA9\\"}) CreateDirectoryW(widen(f).c_str(), nullptr);
     writeFileW(folder + "images \xCE\xA9\\drapeau \xC3\xA9.png", readFile(examplePath("drapeaux/images/suede.png")));
     const std::string source = folder + "su\xC3\xA8" "de.quiz";
     writeFileW(source, "titre: t\ntype: image\n\nimage: images \xCE\xA9/drapeau \xC3\xA9.png\nr\xC3\xA9ponse: Su\xC3\xA8" "de\n");
     const std::string output = folder + "su\xC3\xA8" "de.exe";
-    DeleteFileW(utf16Of(output).c_str());
+    DeleteFileW(widen(output).c_str());
     PackStart start;
-    start.environment = environmentWithTemp(utf16Of(temp));
+    start.environment = environmentWithTemp(widen(temp));
 
     PackRun built = runPack("build " + inQuotes(source), start);
     ASSERT_EQ(built.exitCode, 0u) << built.err;
@@ -1043,15 +1122,15 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     // named with "\xCE\xA9" is built, and keeps its players' answers beside it.
     const std::string omega = folder + "su\xC3\xA8" "de \xCE\xA9.exe";
     const std::string omegaAnswers = folder + "su\xC3\xA8" "de \xCE\xA9.txt";
-    DeleteFileW(utf16Of(omega).c_str());
-    DeleteFileW(utf16Of(omegaAnswers).c_str());
+    DeleteFileW(widen(omega).c_str());
+    DeleteFileW(widen(omegaAnswers).c_str());
     PackRun named = runPack("build " + inQuotes(source) + " -o " + inQuotes(omega), start);
     ASSERT_EQ(named.exitCode, 0u) << named.err;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::wstring command = L"\"" + utf16Of(omega) + L"\"";
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, utf16Of(folder).c_str(), &si,
+    std::wstring command = L"\"" + widen(omega) + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, widen(folder).c_str(), &si,
                                &pi));
     WaitForInputIdle(pi.hProcess, 20000);
     HWND main = nullptr, field = nullptr;
@@ -1070,7 +1149,7 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     EXPECT_EQ(readFileW(omegaAnswers), "Suede\r\n");
-    DeleteFileW(utf16Of(omegaAnswers).c_str());
+    DeleteFileW(widen(omegaAnswers).c_str());
 }
 
 // A source dropped on vexal-pack.exe in Explorer: no verb, one argument, and a
@@ -1096,7 +1175,7 @@ TEST(VexalPackDropped, BuildsBesideTheSourceAndAnswersInAMessageBox) {
         PackStart start;
         start.flags = c.flags;
         start.boxes = &boxes;
-        start.environment = environmentWithTemp(utf16Of(temp));
+        start.environment = environmentWithTemp(widen(temp));
         PackRun good = runPack(inQuotes(dir + "good.quiz"), start);
         EXPECT_EQ(good.exitCode, 0u);
         EXPECT_TRUE(exists(dir + "good.exe"));

@@ -15,11 +15,8 @@
 
 #include "file_formats.h"
 #include "images/picture_fit.h"
+#include "quizdata/quiz_format.h"
 #include "wording.h"
-
-// Both places the player shows pictures (question pictures, answer pictures)
-// use this box.
-constexpr int kPlayerPictureBox = 260;
 
 // The JPEG quality of prepared photographs.
 constexpr int kPreparedJpegQuality = 90;
@@ -40,6 +37,9 @@ struct PreparedPicture {
     PictureSize size = {0, 0};  // of `bytes`
     size_t originalBytes = 0;
     size_t preparedBytes = 0;  // of `bytes`, also once they have been moved on
+    // Some pixel is not opaque. The player draws no transparency: such a
+    // pixel of a PNG shows the colour stored under it (often black).
+    bool transparent = false;
     std::vector<uint8_t> bytes;
 };
 

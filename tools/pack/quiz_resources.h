@@ -1,13 +1,6 @@
 // From a checked quiz source to the resources of its executable: the Quiz, its
 // two packages, and the pictures and media read from the files the source
-// names. Portable (QuizResource is a plain record; only its writer is Win32).
-//
-// Resources made, for question n (from 1):
-//   "PATCH" 104, 105   the quiz package and the codes package
-//   IMG 400 + n        its JPEG or GIF picture, or its sound or film
-//   RCDATA 400 + n     its PNG picture
-//   IMG 10400 + n      its JPEG or GIF answer picture, each byte's 4-bit halves exchanged
-//   RCDATA 10400 + n   its PNG answer picture, as it is
+// names, numbered as quizdata/quiz_format.h says. Portable.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +9,12 @@
 
 #include "picture_preparation.h"
 #include "quiz_source.h"
-#include "quizdata/quiz_executable_win.h"
+#include "quizdata/quiz_format.h"
 
 class PreparedPictureCache;
+
+// The type of the version resource as QuizResource spells a numbered type.
+constexpr char kVersionResourceType[] = "#16";
 class Quiz;
 
 constexpr size_t kMaxQuizFileSize = 256u << 20;   // one picture or media file

@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "quizdata/quiz.h"
-
-// The answer fields of picture, sound and film quizzes take at most this many
-// characters (code page 1252 bytes), so a longer expected answer is never found.
-// A text quiz's fields take any length.
-constexpr size_t kMediaAnswerMaxLength = 40;
+#include "quizdata/quiz_format.h"
 
 // One error or warning about a source. `line` counts from 1; 0 means the file as
 // a whole. `field` is the field as the source spells it ("réponse"), or its
@@ -84,6 +80,13 @@ bool readableAsSourceText(const std::string& text);
 // (explanation, explanation and picture, all at end).
 void fillQuiz(const QuizSource& source, Quiz* quiz);
 
+// How much of the player's room for the quiz's texts they take, in percent of
+// the tighter of its two limits (32768 bytes compressed, 120000 before); over
+// 100 when they do not fit, 0 when the texts cannot be packed at all.
+int quizTextRoomPercent(const QuizSource& source);
+
 // The fixed words the source uses, in French, for writing sources back out.
-const char* kindWord(QuizKind kind);
+std::string kindWord(QuizKind kind);
+// The kind `word` names, matched as a `type:` value is; false when it names none.
+bool findKindWord(const std::string& word, QuizKind* kind);
 const char* revealWord(RevealMode mode);
