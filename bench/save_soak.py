@@ -12,6 +12,11 @@ all, or else right after the file was replaced.
     bench/save_soak.py --wine build/windows/wine-run \\
         --player build/windows/save_soak_player_win.exe --dir build/windows/save-soak --kills 300
 
+save_soak_studio_win.exe does the same with the Studio's save of a source
+(--name save_soak_studio_win.quiz --interrupted .enregistrement): where the
+system's ReplaceFile is not one rename, a kill can leave the source missing
+with its new text whole beside it, which the Studio's next opening puts back.
+
 It needs a DISPLAY (run it through scripts/xvfb-session.sh) and prints one line
 of figures; the exit code is 1 when any answers were lost.
 """
@@ -98,6 +103,10 @@ def main():
     parser.add_argument("--wine", required=True, help="the build's wine-run wrapper")
     parser.add_argument("--player", required=True, help="save_soak_player_win.exe")
     parser.add_argument("--dir", required=True, help="a folder for the answers file (emptied first)")
+    parser.add_argument("--name", default=NAME, help="the file it saves (default: the answers file)")
+    parser.add_argument("--interrupted", default=None, metavar="SUFFIX",
+                        help="a saver that may leave the file missing with its new text whole under NAME+SUFFIX, "
+                             "which its next start puts back (the Studio's save): that counts as kept")
     parser.add_argument("--kills", type=int, default=200)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
@@ -106,11 +115,12 @@ def main():
     os.makedirs(args.dir, exist_ok=True)
     for entry in os.listdir(args.dir):
         os.remove(os.path.join(args.dir, entry))
-    path = os.path.join(args.dir, NAME)
+    path = os.path.join(args.dir, args.name)
+    temporary = path + (args.interrupted or ".tmp")
     player = os.path.abspath(args.player)
     wine = os.path.abspath(args.wine)
 
-    kills = aimed_at_gap = losses = stale_temporaries = 0
+    kills = aimed_at_gap = losses = stale_temporaries = recovered = 0
     last = 0
     problems = []
     started = time.monotonic()
@@ -139,6 +149,10 @@ def main():
         proc.wait()
         kills += 1
         content = read(path)
+        if content is None and args.interrupted:
+            content = read(temporary)  # put back by the next start
+            if content is not None:
+                recovered += 1
         k = version_of(content) if content is not None else None
         if content is None or k is None or k < last:
             losses += 1
@@ -150,13 +164,14 @@ def main():
             last += 1
         else:
             last = k
-        if os.path.exists(path + ".tmp"):
+        if os.path.exists(path) and os.path.exists(temporary):
             stale_temporaries += 1
 
     elapsed = time.monotonic() - started
     print("save soak: %d kills (%d aimed, %d of them while the file was missing), %d losses, "
-          "last version %d, %d kills left a stale .tmp, %.0f s"
-          % (kills, kills // 2, aimed_at_gap, losses, last, stale_temporaries, elapsed))
+          "last version %d, %d kills left a stale %s, %d left the new text to put back, %.0f s"
+          % (kills, kills // 2, aimed_at_gap, losses, last, stale_temporaries, os.path.basename(temporary)[len(args.name):],
+             recovered, elapsed))
     for p in problems[:20]:
         print("  " + p)
     return 1 if losses or problems else 0

@@ -91,8 +91,8 @@ set_tests_properties(win.startup_test.cp1251 PROPERTIES FIXTURES_REQUIRED wine L
                      RESOURCE_LOCK display ENVIRONMENT "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
 
 # Windows benchmarks: each bench/win/*_bench_win.cpp is a program run by hand
-# under Wine and reporting its own figures; the suite runs the start-up and F1
-# ones once each (--smoke). They may copy the player into quiz executables
+# under Wine and reporting its own figures; the suite runs the start-up, F1 and
+# Studio import ones once each (--smoke). They may copy the player into quiz executables
 # and draw JPEG pictures with stb's header-only writer.
 file(GLOB _win_benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/*_bench_win.cpp)
 file(GLOB _win_bench_support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/win/support/*.cpp)
@@ -109,6 +109,10 @@ if(TARGET startup_bench_win)
     add_test(NAME win.bench.startup COMMAND startup_bench_win --smoke)
     set_tests_properties(win.bench.startup PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
                          RESOURCE_LOCK display)  # its players take the focus
+endif()
+if(TARGET studio_import_bench_win)
+    add_test(NAME win.bench.studio_import COMMAND studio_import_bench_win --smoke)
+    set_tests_properties(win.bench.studio_import PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
 endif()
 if(TARGET answer_propagation_bench_win)
     add_test(NAME win.bench.answer_propagation COMMAND answer_propagation_bench_win --smoke)

@@ -4,11 +4,14 @@
 // follows a pause in typing, from its start to its problems back in the window;
 // then the cost of one keystroke in the question form: the document edit with
 // its live check alone, and the whole path from the edit control's change to the
-// lists redrawn. Medians of the runs.
+// lists redrawn. Then a 4 MB source of tiny questions: its opening, a
+// keystroke on the window's thread, its reading off it, and the peak memory.
+// Medians of the runs.
 //
 //   studio_bench_win [runs]   default 5 openings, 10 file checks and 200 keystrokes
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 #include <objbase.h>
 
 #include <algorithm>
@@ -135,6 +138,47 @@ int main(int argc, char** argv) {
     std::printf("one keystroke: document edit and live check %.3f ms; the window's handling %.3f ms; "
                 "with the repaint %.3f ms (median of %d)\n",
                 median(modelEdit), median(handling), median(windowEdit), keystrokes);
+    DestroyWindow(window);
+    pump();
+
+    // A source of the largest size the Studio opens, of tiny questions far
+    // beyond the 96 that can be built: its opening, each keystroke's handling
+    // on the window's thread, the reading done off it, and the memory taken.
+    std::string huge = "titre: Grand\r\n";
+    int hugeQuestions = 0;
+    while (huge.size() < (4u << 20) - 64) {
+        huge += "\r\nquestion: " + std::to_string(++hugeQuestions) + "\r\nanswer: a\r\n";
+    }
+    const std::string hugePath = folder + "\\grand.quiz";
+    if (!writeWholeFile(hugePath, huge.data(), huge.size())) return 1;
+    const double hugeStart = nowMs();
+    window = createStudioWindow(GetModuleHandleW(nullptr), std::wstring(hugePath.begin(), hugePath.end()));
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    const double hugeOpened = nowMs() - hugeStart;
+    HWND hugeAnswer = GetDlgItem(window, kIdAnswer1);
+    std::vector<double> hugeKeys, hugeReadings;
+    std::wstring hugeTyped = L"a";
+    for (int i = 0; i < 20; ++i) {
+        hugeTyped.push_back(static_cast<wchar_t>(L'a' + i % 26));
+        const double t0 = nowMs();
+        SendMessageW(hugeAnswer, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(hugeTyped.c_str()));
+        UpdateWindow(window);
+        hugeKeys.push_back(nowMs() - t0);
+        while (studioReading(window) && nowMs() - t0 < kPatience) {
+            pump();
+            Sleep(1);
+        }
+        hugeReadings.push_back(nowMs() - t0);
+    }
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("%d tiny questions in %zu bytes: opened in %.0f ms; one keystroke with its repaint %.3f ms "
+                "(slowest %.3f), its reading back in %.0f ms (median of %zu); peak working set %zu MB\n",
+                hugeQuestions, huge.size(), hugeOpened, median(hugeKeys),
+                *std::max_element(hugeKeys.begin(), hugeKeys.end()), median(hugeReadings), hugeKeys.size(),
+                static_cast<size_t>(memory.PeakWorkingSetSize >> 20));
     DestroyWindow(window);
     pump();
     return 0;

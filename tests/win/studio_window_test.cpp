@@ -813,6 +813,33 @@ TEST_F(Studio, ASourceNotReadAsTextIsShownReadOnlyAndStaysByteForByte) {
     }
 }
 
+// A source of tens of thousands of tiny questions (far beyond the 96 that
+// can be built): what is typed is in the document at once, it is read again
+// off the window's thread, and the problems it gives come back and go.
+TEST_F(Studio, AHugeSourceTakesTypingAtOnceAndListsItsProblemsWhenRead) {
+    std::string big = "titre: Grand\r\n";
+    for (int q = 1; q <= 30000; ++q) big += "\r\nquestion: " + std::to_string(q) + "\r\nanswer: a\r\n";
+    const std::string source = work_ + "\\grand.quiz";
+    writeBytes(source, big);
+    open(source);
+    ASSERT_EQ(rows(kIdQuestionList), 30000);
+    const int before = rows(kIdProblems);
+    EXPECT_LT(before, 5) << "the questions beyond the largest quiz are one problem, not one each";
+    selectRow(kIdQuestionList, 0);
+    ASSERT_EQ(studioSelectedQuestion(window_), 1);
+    type(kIdAnswer1, "");
+    EXPECT_EQ(fieldValue(*studioDocument(window_), 1, DocField::Answer1), "");
+    EXPECT_TRUE(studioModified(window_));
+    ASSERT_TRUE(waitUntil([&] { return !studioReading(window_) && rows(kIdProblems) == before + 1; }))
+        << rows(kIdProblems);
+    type(kIdAnswer1, "b");
+    ASSERT_TRUE(waitUntil([&] { return !studioReading(window_) && rows(kIdProblems) == before; })) << rows(kIdProblems);
+    command(kCmdSave);
+    std::string saved = big;
+    saved.replace(saved.find("answer: a"), 9, "answer: b");
+    EXPECT_EQ(readBytes(source), saved);
+}
+
 TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
     const std::string source = work_ + "\\images.quiz";
     writeBytes(source, "titre: Images\ntype: image\n\nimage: absente.png\nr\xC3\xA9ponse: Rien\n");

@@ -250,7 +250,12 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field) {
     return colon == std::string::npos ? std::string() : trimmed(text.substr(colon + 1));
 }
 
-bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8) {
+namespace {
+
+// setFieldValue, leaving the reading for later when `deferred` is given and
+// only the field's own line changes.
+bool editField(QuizDocument* doc, int question, DocField field, const std::string& utf8, bool* deferred) {
+    if (deferred) *deferred = false;
     if (!doc->readAsText) return false;
     if (question < 0 || question > questionCount(*doc)) return false;
     if (isHeaderField(field) != (question == 0)) return false;
@@ -263,6 +268,11 @@ bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::s
         } else {
             DocLine& l = doc->lines[static_cast<size_t>(line - 1)];
             l.text = rewrittenLine(l.text, value);
+            // The kind, the reveal and the colour change what other lines mean: read at once.
+            if (deferred && field != DocField::Kind && field != DocField::Reveal && field != DocField::Background) {
+                *deferred = true;
+                return true;
+            }
         }
     } else {
         if (value.empty() && dropsWhenEmpty(field)) return true;
@@ -277,6 +287,29 @@ bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::s
         insertLines(doc, at, {newFieldLine(field, value)});
     }
     refreshQuizDocument(doc);
+    return true;
+}
+
+}  // namespace
+
+bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8) {
+    return editField(doc, question, field, utf8, nullptr);
+}
+
+bool setFieldValueDeferred(QuizDocument* doc, int question, DocField field, const std::string& utf8, bool* deferred) {
+    return editField(doc, question, field, utf8, deferred);
+}
+
+bool adoptQuizReading(QuizDocument* doc, QuizDocument* reading) {
+    if (reading->bom != doc->bom || reading->lines.size() != doc->lines.size()) return false;
+    for (size_t i = 0; i < doc->lines.size(); ++i) {
+        if (reading->lines[i].text != doc->lines[i].text || reading->lines[i].ending != doc->lines[i].ending) return false;
+    }
+    doc->source = std::move(reading->source);
+    doc->errors = std::move(reading->errors);
+    doc->warnings = std::move(reading->warnings);
+    doc->backgroundLine = reading->backgroundLine;
+    doc->spans = std::move(reading->spans);
     return true;
 }
 
@@ -345,11 +378,11 @@ bool fieldAtLine(const QuizDocument& doc, int line, int* question, DocField* fie
 }
 
 int questionAtLine(const QuizDocument& doc, int line) {
-    for (size_t i = 0; i < doc.spans.size(); ++i) {
-        int end = i + 1 < doc.spans.size() ? doc.spans[i + 1].first - 1 : static_cast<int>(doc.lines.size());
-        if (line >= doc.spans[i].first && line <= end) return static_cast<int>(i) + 1;
-    }
-    return 0;
+    // The spans follow one another: the last one starting at or before the line holds it.
+    auto after = std::upper_bound(doc.spans.begin(), doc.spans.end(), line,
+                                  [](int l, const QuestionSpan& span) { return l < span.first; });
+    if (after == doc.spans.begin() || line > static_cast<int>(doc.lines.size())) return 0;
+    return static_cast<int>(after - doc.spans.begin());
 }
 
 bool addQuestion(QuizDocument* doc, int* added) {

@@ -75,6 +75,18 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field);
 // header field is asked of a question, or the document was not read as text.
 bool setFieldValue(QuizDocument* doc, int question, DocField field, const std::string& utf8);
 
+// setFieldValue for typing in a large quiz: when the edit only rewrites the
+// field's own line (the line is there and stays, and the field is not the
+// kind, reveal or colour), the document is not read again and `*deferred` is
+// set: the lines hold the edit (fieldValue and quizDocumentText show it, and
+// no line moved, so the mapping holds), while the source and the problems are
+// the last reading's until refreshQuizDocument or adoptQuizReading. Otherwise
+// as setFieldValue.
+bool setFieldValueDeferred(QuizDocument* doc, int question, DocField field, const std::string& utf8, bool* deferred);
+// Takes the reading of `reading` (a document loaded, on any thread, from
+// quizDocumentText(*doc) as it was) into `doc`, when their lines are still the
+// same; false (nothing taken) when `doc` changed since.
+bool adoptQuizReading(QuizDocument* doc, QuizDocument* reading);
 // Sets the quiz's kind, and drops the lines that the questions leave empty of
 // the fields the new kind does not use (an empty "image:" in a sound quiz, an
 // empty "question:" in a picture quiz); a question keeps its last line. False

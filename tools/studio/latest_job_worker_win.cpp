@@ -32,6 +32,8 @@ bool LatestJobWorker::run(std::function<void()> job) {
     if (!thread_) {
         auto* parameter = new std::shared_ptr<Shared>(shared_);
         thread_ = CreateThread(nullptr, 0, threadMain, parameter, 0, nullptr);
+        // Below the window's thread, so that typing stays ahead of the work it starts.
+        if (thread_) SetThreadPriority(thread_, THREAD_PRIORITY_BELOW_NORMAL);
         if (!thread_) {
             delete parameter;
             std::lock_guard<std::mutex> lock(shared_->lock);

@@ -177,6 +177,7 @@ bool isExecutableName(const std::wstring& path) {
 }
 
 void showDocument(StudioState* s) {
+    s->unread = false;  // just read whole
     // Nothing before the document shown can be undone; a recovered copy is not the file saved.
     resetHistory(&s->history);
     if (s->modified) s->history.saved = ~0u;
@@ -189,7 +190,7 @@ void showDocument(StudioState* s) {
     updateCaption(s);
     ++s->generation;
     s->fileProblems.clear();
-    SetTimer(s->window, 1, 50, nullptr);
+    SetTimer(s->window, kTimerFileCheck, 50, nullptr);
     startThumbnails(s);
 }
 
@@ -318,13 +319,7 @@ void newDocument(StudioState* s, QuizKind kind) {
 
 bool openPath(StudioState* s, const std::wstring& path) {
     if (isExecutableName(path)) return openExecutable(s, path);
-    // A save cut short between taking the old file away and putting the new
-    // one in leaves the new text, whole, under the save's own name.
-    const std::wstring interrupted = interruptedSaveOf(path);
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        GetFileAttributesW(interrupted.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        MoveFileExW(interrupted.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
-    }
+    recoverInterruptedSave(path);
     std::vector<uint8_t> bytes;
     Wording why;
     if (!readWholeFile(narrow(path), kMaxSourceSize, &bytes, &why)) {
@@ -393,6 +388,15 @@ std::wstring failedStep(const wchar_t* step, DWORD error) {
 }  // namespace
 
 std::wstring interruptedSaveOf(const std::wstring& path) { return path + L".enregistrement"; }
+
+bool recoverInterruptedSave(const std::wstring& path) {
+    // A save cut short between taking the old file away and putting the new
+    // one in leaves the new text, whole, under the save's own name.
+    const std::wstring interrupted = interruptedSaveOf(path);
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesW(interrupted.c_str()) != INVALID_FILE_ATTRIBUTES &&
+           MoveFileExW(interrupted.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+}
 
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why) {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -576,7 +580,7 @@ bool saveDocument(StudioState* s, bool askName) {
         refreshProblems(s);
         refreshQuestionList(s);
         ++s->generation;
-        SetTimer(s->window, 1, 50, nullptr);
+        SetTimer(s->window, kTimerFileCheck, 50, nullptr);
     }
     return true;
 }

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Reading a document of this many lines takes about a millisecond; larger
+// ones (no quiz that can be built is) are read off the window's thread.
+constexpr size_t kLinesReadAtOnce = 4000;
+
 struct FieldControl {
     int id;
     bool header;
@@ -200,17 +204,20 @@ void updateCaption(StudioState* s) {
     SetWindowTextW(s->window, caption.c_str());
 }
 
-void documentChanged(StudioState* s, bool onlySelectedRow) {
+void documentChanged(StudioState* s, bool onlySelectedRow, bool readLater) {
     if (!s->modified) {
         s->modified = true;
         updateCaption(s);  // a round trip to the window manager: only when the mark changes
     }
     ++s->generation;
+    s->unread = readLater;
+    // Read once typing pauses: a reading running beside the keystrokes would slow them down.
+    if (readLater) SetTimer(s->window, kTimerReading, 150, nullptr);
     updateUndoMenu(s);
     // The files' problems stay listed until their next check replaces them.
-    const bool sameProblems = refreshProblems(s);
+    const bool sameProblems = readLater || refreshProblems(s);
     refreshQuestionList(s, onlySelectedRow && sameProblems);
-    SetTimer(s->window, 1, 300, nullptr);  // the files are checked once typing pauses
+    SetTimer(s->window, kTimerFileCheck, 300, nullptr);  // the files are checked once typing pauses
     startThumbnails(s);
 }
 
@@ -227,14 +234,24 @@ void updateUndoMenu(StudioState* s) {
                 kCmdRedo, redoText.c_str());
 }
 
+// The header's fields as the form shows them: a step that leaves them so needs no new header form (nor its layout).
+std::string headerShown(const QuizDocument& doc) {
+    std::string out;
+    for (int f = static_cast<int>(DocField::Title); f <= static_cast<int>(DocField::Label2); ++f) {
+        out += fieldValue(doc, 0, static_cast<DocField>(f)) + '\n';
+    }
+    return out + kindWord(doc.source.kind) + revealWord(doc.source.revealMode);
+}
+
 void stepThroughHistory(StudioState* s, bool redo) {
     if (!s->doc.readAsText) return;
+    const std::string header = headerShown(s->doc);
     if (!(redo ? redoEdit(&s->history, &s->doc) : undoEdit(&s->history, &s->doc))) return;
     const int selected = s->selected;
     documentChanged(s);
     s->modified = modifiedSinceSaved(s->history);
     updateCaption(s);
-    fillHeaderForm(s);
+    if (headerShown(s->doc) != header) fillHeaderForm(s);
     const int count = questionCount(s->doc);
     selectQuestion(s, selected > 0 ? std::min(selected, count) : (count > 0 ? 1 : 0));
 }
@@ -255,12 +272,18 @@ void onFieldEdited(StudioState* s, int id) {
     if (now - s->lastTyping > kTypingPause) breakEditGroup(&s->history);
     s->lastTyping = now;
     recordEdit(&s->history, s->doc, typingLabel(*f, q), id * (kMaxQuestions + 1) + q);
-    if (!setFieldValue(&s->doc, q, f->field, narrow(controlText(item(s, id))))) {
+    // A quiz far beyond the largest that can be built is read again off the window's thread.
+    bool readLater = false;
+    const std::string typed = narrow(controlText(item(s, id)));
+    const bool edited = s->doc.lines.size() > kLinesReadAtOnce
+                            ? setFieldValueDeferred(&s->doc, q, f->field, typed, &readLater)
+                            : setFieldValue(&s->doc, q, f->field, typed);
+    if (!edited) {
         if (!s->doc.readAsText) setText(s, id, fieldValue(s->doc, q, f->field));  // what the field shows is the document
         return;
     }
     s->typingIn = id;
-    documentChanged(s, !f->header);
+    documentChanged(s, !f->header, readLater);
     if (f->field == DocField::Picture) showPreview(s);
     if (f->field == DocField::Label1 || f->field == DocField::Label2) fillHeaderForm(s);
     s->typingIn = 0;

@@ -21,6 +21,9 @@
 
 constexpr int kThumbnailSize = 40;  // at 96 DPI
 
+// The window's timers: each starts its work once typing pauses.
+constexpr UINT_PTR kTimerFileCheck = 1;
+constexpr UINT_PTR kTimerReading = 2;
 
 // One line of the problems list.
 struct StudioProblem {
@@ -64,6 +67,8 @@ struct StudioState {
     // Off the window's thread, each keeping only its latest job; stopped and waited for in WM_DESTROY.
     LatestJobWorker checks;
     LatestJobWorker builds;
+    LatestJobWorker readings;  // of a large document, typed in
+    bool unread = false;       // the document's lines changed since its last reading
     std::vector<HWND> labels;  // static captions, laid out with their fields
     std::wstring cellText;     // the list's text of the cell it asked for last
     COLORREF customColours[16] = {};
@@ -92,7 +97,9 @@ void onQuestionListNotify(StudioState* s, NMHDR* header, LRESULT* result);
 void questionCommand(StudioState* s, int command);
 // After every edit: problems, list, caption, checks. `onlySelectedRow`: the
 // edit was in the selected question's form, so no other row's texts changed.
-void documentChanged(StudioState* s, bool onlySelectedRow = false);
+// `readLater`: the document was not read again (setFieldValueDeferred); its
+// reading is done off the window's thread and its problems listed when it is in.
+void documentChanged(StudioState* s, bool onlySelectedRow = false, bool readLater = false);
 // The files the quiz names may have changed outside: checked, thumbnailed and previewed again.
 void filesMayHaveChanged(StudioState* s);
 void updateCaption(StudioState* s);
@@ -131,6 +138,8 @@ bool saveDocument(StudioState* s, bool askName);
 // step) is missing while interruptedSaveOf(path) holds the new text whole.
 bool saveTextCrashSafe(const std::wstring& path, const std::string& text, std::wstring* why);
 std::wstring interruptedSaveOf(const std::wstring& path);
+// Puts the text of a save cut short back under `path` when `path` is missing; true when it did.
+bool recoverInterruptedSave(const std::wstring& path);
 // A file name as the source writes it: relative to the source's folder when inside it.
 std::string sourceRelativeName(const StudioState* s, const std::wstring& file);
 std::wstring resolvedFile(const StudioState* s, const std::string& written);
@@ -154,6 +163,10 @@ inline int previewBox(const StudioState* s) { return MulDiv(kPlayerPictureBox, s
 
 // studio_work_win.cpp: checks, thumbnails and builds off the UI thread.
 void startFileCheck(StudioState* s);
+// A reading of the document off the window's thread; only the latest edit's is kept.
+void startReading(StudioState* s);
+// The document read now if its lines changed since its last reading (before a build).
+void catchUpReading(StudioState* s);
 // Thumbnails for the pictures that have none; with `lookAgain`, also for those
 // whose file changed since theirs was made (a look at each file).
 void startThumbnails(StudioState* s, bool lookAgain = false);

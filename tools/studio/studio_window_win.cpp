@@ -506,6 +506,15 @@ void onActivate(StudioState* s, int state) {
     filesMayHaveChanged(s);
 }
 
+void onTimer(StudioState* s, UINT_PTR timer) {
+    KillTimer(s->window, timer);
+    if (timer == kTimerReading) {
+        if (s->unread) startReading(s);
+    } else {
+        startFileCheck(s);
+    }
+}
+
 void onGetMinMaxInfo(StudioState* s, MINMAXINFO* info) {
     const RECT work = workAreaOf(s->window);
     info->ptMinTrackSize.x = std::min(scaled(s, 820), static_cast<int>(work.right - work.left));
@@ -526,7 +535,7 @@ LRESULT CALLBACK studioProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NOTIFY: return onNotify(s, reinterpret_cast<NMHDR*>(lParam));
     case WM_DRAWITEM: drawSwatch(s, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DROPFILES: takeDroppedFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
-    case WM_TIMER: KillTimer(window, wParam); startFileCheck(s); return 0;
+    case WM_TIMER: onTimer(s, wParam); return 0;
     case WM_ACTIVATE: onActivate(s, LOWORD(wParam)); return 0;
     case WM_SETFOCUS: restoreFocus(s); return 0;
     case kMsgWindowTasks: runWindowTasks(window); return 0;
@@ -683,6 +692,11 @@ int studioSelectedQuestion(HWND window) {
 bool studioBusy(HWND window) {
     StudioState* s = stateOf(window);
     return s && s->building;
+}
+
+bool studioReading(HWND window) {
+    StudioState* s = stateOf(window);
+    return s && s->unread;
 }
 
 unsigned studioFileChecksDone(HWND window) {

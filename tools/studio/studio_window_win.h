@@ -116,5 +116,6 @@ const std::wstring& studioPath(HWND window);
 bool studioModified(HWND window);
 int studioSelectedQuestion(HWND window);  // from 1; 0 when none
 bool studioBusy(HWND window);             // a build is running
+bool studioReading(HWND window);          // a large document typed in is being read again
 // Checks of the files (a pause in typing, WM_TIMER 1) whose result came back, stale ones too.
 unsigned studioFileChecksDone(HWND window);

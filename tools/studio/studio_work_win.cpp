@@ -54,6 +54,12 @@ struct BuildResult {
     std::wstring status;   // the status line's words
 };
 
+struct ReadingResult {
+    unsigned generation;
+    QuizDocument doc;
+};
+
+void onReadingDone(StudioState* s, ReadingResult& result);
 void onCheckDone(StudioState* s, const CheckResult& result);
 void onThumbnail(StudioState* s, ThumbnailResult& result);
 void onBuildDone(StudioState* s, const BuildResult& result);
@@ -490,7 +496,31 @@ void startFileCheck(StudioState* s) {
     });
 }
 
+void startReading(StudioState* s) {
+    s->readings.run([window = s->window, generation = s->generation, name = s->doc.fileName,
+                     text = quizDocumentText(s->doc)] {
+        std::unique_ptr<ReadingResult> result(new ReadingResult{generation, {}});
+        loadQuizDocument(name, text, &result->doc);
+        postResult(window, std::move(result), onReadingDone);
+    });
+}
+
+void catchUpReading(StudioState* s) {
+    if (!s->unread) return;
+    refreshQuizDocument(&s->doc);
+    s->unread = false;
+    refreshProblems(s);
+    refreshQuestionList(s);
+}
+
 namespace {
+
+void onReadingDone(StudioState* s, ReadingResult& result) {
+    if (result.generation != s->generation || !s->unread || !adoptQuizReading(&s->doc, &result.doc)) return;
+    s->unread = false;
+    const bool same = refreshProblems(s);
+    refreshQuestionList(s, same);
+}
 
 void onCheckDone(StudioState* s, const CheckResult& result) {
     ++s->fileChecksDone;
@@ -560,6 +590,7 @@ void onThumbnail(StudioState* s, ThumbnailResult& result) {
 // Whether a build may start: none is running and the list shows no error (a message says so).
 bool readyToBuild(StudioState* s) {
     if (s->building) return false;
+    catchUpReading(s);
     // The files are checked again by the build itself: what it finds is listed when it ends.
     if (!s->doc.errors.empty()) {
         studioMessage(s->window,
@@ -623,8 +654,9 @@ void startWebBuild(StudioState* s) {
 }
 
 bool stopWork(StudioState* s, DWORD patience) {
+    const bool read = s->readings.stop(patience);
     const bool checked = s->checks.stop(patience);
-    return s->builds.stop(patience) && checked;
+    return s->builds.stop(patience) && checked && read;
 }
 
 namespace {

@@ -245,6 +245,46 @@ TEST(QuizDocument, ADamagedSourceKeepsItsLinesAndListsItsProblems) {
     EXPECT_EQ(quizDocumentText(doc), "titre: Caf\xE9\nquestion: q\nr\xC3\xA9ponse: s\nvolume: 3\n");
 }
 
+// Typing in a field that has its line leaves the reading for later; the
+// reading made elsewhere from the text is taken only while the lines are those
+// it read; edits that add or drop lines are read at once.
+TEST(QuizDocument, ADeferredEditKeepsTheMappingAndTakesOnlyAReadingOfItsOwnText) {
+    QuizDocument doc =
+        load("titre: T\ntype: texte\nquestion: q\nr\xC3\xA9ponse: r\n\nquestion: q2\nr\xC3\xA9ponse: s\n");
+    bool deferred = false;
+    ASSERT_TRUE(setFieldValueDeferred(&doc, 2, DocField::Answer1, "", &deferred));
+    EXPECT_TRUE(deferred);
+    EXPECT_EQ(fieldValue(doc, 2, DocField::Answer1), "");
+    EXPECT_TRUE(doc.errors.empty()) << "read again at once";
+    EXPECT_EQ(doc.source.questions[1].answers[0].value, "s") << "the source is the last reading's";
+    QuizDocument reading = load(quizDocumentText(doc));
+    ASSERT_FALSE(reading.errors.empty());  // an empty answer
+    QuizDocument later = doc;
+    ASSERT_TRUE(setFieldValueDeferred(&later, 1, DocField::Prompt, "autre", &deferred));
+    QuizDocument stale = reading;
+    EXPECT_FALSE(adoptQuizReading(&later, &stale)) << "a reading of older text was taken";
+    EXPECT_TRUE(adoptQuizReading(&doc, &reading));
+    EXPECT_FALSE(doc.errors.empty());
+    EXPECT_EQ(fieldLine(doc, 2, DocField::Answer1), 7);
+    // Lines added or dropped, and the fields that change the others' meaning, are read at once.
+    struct Case {
+        int question;
+        DocField field;
+        const char* value;
+    } atOnce[] = {
+        {1, DocField::Code, "x"},      // no line yet
+        {0, DocField::Author, ""},     // an optional field emptied drops no line it lacks
+        {0, DocField::Kind, "image"},  // has its line, but changes what other lines mean
+    };
+    for (const Case& c : atOnce) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(setFieldValueDeferred(&doc, c.question, c.field, c.value, &deferred));
+        EXPECT_FALSE(deferred);
+    }
+    EXPECT_EQ(doc.source.kind, QuizKind::Image);
+    EXPECT_GT(fieldLine(doc, 1, DocField::Code), 0);
+}
+
 // Bytes the reader could not take as text are only shown: no edit goes in, and
 // the document still gives back exactly the bytes it was read from.
 TEST(QuizDocument, ASourceNotReadAsTextTakesNoEdit) {
