@@ -58,3 +58,24 @@ ModuleResource findModuleResource(HMODULE module, LPCSTR name, LPCSTR type) {
     if (!bytes || !liesInModule(module, bytes, size)) return none;
     return ModuleResource{ResourceStatus::Found, static_cast<const uint8_t*>(bytes), size, loaded};
 }
+
+bool resourceLiesInModule(HMODULE module, LPCSTR name, LPCSTR type) {
+    const ModuleResource found = findModuleResource(module, name, type);
+    if (found.status == ResourceStatus::Missing) return true;
+    if (found.status != ResourceStatus::Found) return false;
+    const bool icons = type == RT_GROUP_ICON, cursors = type == RT_GROUP_CURSOR;
+    if (!icons && !cursors) return true;
+    // A group directory: reserved, type, count (16 bits each), then 14-byte
+    // entries whose last 16 bits name an RT_ICON or RT_CURSOR resource.
+    if (found.size < 6) return false;
+    const uint8_t* b = found.bytes;
+    const size_t count = static_cast<size_t>(b[4] | b[5] << 8);
+    if (found.size < 6 + 14 * count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* entry = b + 6 + 14 * i;
+        const int member = entry[12] | entry[13] << 8;
+        const ModuleResource image = findModuleResource(module, MAKEINTRESOURCEA(member), icons ? RT_ICON : RT_CURSOR);
+        if (image.status != ResourceStatus::Found) return false;
+    }
+    return true;
+}

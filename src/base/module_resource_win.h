@@ -26,3 +26,8 @@ ModuleResource findModuleResource(HMODULE module, LPCSTR name, LPCSTR type);
 
 // True when [bytes, bytes + size) lies inside the loaded image of `module`.
 bool liesInModule(HMODULE module, const void* bytes, size_t size);
+
+// Whether the resource `name` of `type` lies inside the module and, for a
+// group icon or group cursor, so does every image it lists. One that does not
+// exist counts as inside: its absence is for the caller of user32 to meet.
+bool resourceLiesInModule(HMODULE module, LPCSTR name, LPCSTR type);

@@ -244,3 +244,10 @@ void closeSavedAnswersFile(SavedAnswersFile* saved) {
     static const char kNothing[] = "";
     openSavedAnswers(&saved->reader, kNothing, 0);
 }
+
+bool answersFilePath(wchar_t* path, DWORD size) {
+    wchar_t full[kPathSize];
+    if (!currentAnswersFilePath(full) || lstrlenW(full) >= static_cast<int>(size)) return false;
+    lstrcpyW(path, full);
+    return true;
+}

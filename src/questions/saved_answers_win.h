@@ -42,3 +42,7 @@ struct SavedAnswersFile {
 void openSavedAnswersFile(SavedAnswersFile* saved);
 // Releases the view and handles; the reader is empty afterwards. Safe to call twice.
 void closeSavedAnswersFile(SavedAnswersFile* saved);
+
+// The full path of the running quiz's answers file (the current directory's
+// NAME.txt), at most `size` characters with its NUL; false when it cannot be made.
+bool answersFilePath(wchar_t* path, DWORD size);

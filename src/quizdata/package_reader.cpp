@@ -169,6 +169,9 @@ bool takeCodes(const ExpandedPackage& package, int count, Quiz* quiz) {
 
 }  // namespace
 
+PackageMessage missingPackageMessage() { return PackageMessage{kQuizMissing, kTitle}; }
+
+
 void unscramblePackage(uint8_t* bytes, int count, const char* key) {
     for (int i = 1; i < count; ++i) bytes[i] ^= static_cast<uint8_t>(key[(i - 1) % kPackageKeyLength]);
 }

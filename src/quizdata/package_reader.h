@@ -44,6 +44,9 @@ struct PackageReport {
 // is checked whole before any field of the Quiz is written.
 void loadQuizPackage(Quiz* quiz, const PackageInputs& inputs, const char* key, PackageReport* report);
 
+// The message of a missing or damaged quiz package, as a message box shows it.
+PackageMessage missingPackageMessage();
+
 // The built-in demonstration quiz (used when the quiz package is missing); the
 // caller shows "Reponses non trouv\xE9es" first (loadQuizPackage records it).
 void loadDemonstrationQuiz(Quiz* quiz);

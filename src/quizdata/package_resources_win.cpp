@@ -29,3 +29,21 @@ void loadQuizPackageFromModule(Quiz* quiz, HMODULE module) {
         MessageBoxA(NULL, report.messages[i].text, report.messages[i].title, MB_OK | MB_TASKMODAL);
     }
 }
+
+bool playerResourcesIntact(HMODULE module) {
+    struct Used {
+        LPCSTR name;
+        LPCSTR type;
+    };
+    // With the file's own icon "A", which the shell reads from the same directory.
+    static const Used kUsed[] = {{MAKEINTRESOURCEA(1001), RT_DIALOG},      {MAKEINTRESOURCEA(1002), RT_DIALOG},
+                                 {MAKEINTRESOURCEA(1003), RT_GROUP_CURSOR}, {MAKEINTRESOURCEA(1004), RT_GROUP_ICON},
+                                 {MAKEINTRESOURCEA(1005), RT_GROUP_ICON},   {"A", RT_GROUP_ICON}};
+    for (const Used& u : kUsed) {
+        if (resourceLiesInModule(module, u.name, u.type)) continue;
+        const PackageMessage m = missingPackageMessage();
+        MessageBoxA(NULL, m.text, m.title, MB_OK | MB_TASKMODAL);
+        return false;
+    }
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/module_resource_win.h"
 #include "base/system_message_win.h"
@@ -19,9 +20,29 @@ std::string describe(const QuizResource& r) {
     return out;
 }
 
-// The type argument of the resource functions: a name, or RT_RCDATA for none.
+// The type argument of the resource functions: a name, "#16" for a type by its
+// number (RT_VERSION), or RT_RCDATA for none.
 LPCSTR resourceType(const std::string& typeName) {
-    return typeName.empty() ? reinterpret_cast<LPCSTR>(RT_RCDATA) : typeName.c_str();
+    if (typeName.empty()) return reinterpret_cast<LPCSTR>(RT_RCDATA);
+    if (typeName[0] == '#') return MAKEINTRESOURCEA(std::atoi(typeName.c_str() + 1));
+    return typeName.c_str();
+}
+
+// The language of the resource the player already has under this type and
+// number (its version resource), which an update must use to replace it
+// rather than add a second one; neutral when it has none.
+WORD existingLanguage(const std::wstring& path, const QuizResource& r) {
+    WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return language;
+    auto first = [](HMODULE, LPCSTR, LPCSTR, WORD found, LONG_PTR into) -> BOOL {
+        *reinterpret_cast<WORD*>(into) = found;
+        return FALSE;
+    };
+    EnumResourceLanguagesA(module, resourceType(r.typeName), MAKEINTRESOURCEA(r.number), first,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(module);
+    return language;
 }
 
 std::wstring widen(const char* utf8) {
@@ -39,24 +60,50 @@ constexpr int kAttempts = 5;
 
 void pauseBeforeRetry(int attempt) { Sleep(static_cast<DWORD>(100 * (attempt + 1))); }
 
-// The errors of a file that another program has open for a moment.
+// The errors of a file that another program has open for a moment; a scanner
+// that maps the new file gives ERROR_USER_MAPPED_FILE (1224) to a writer.
 bool heldByAnother(DWORD code) {
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_USER_MAPPED_FILE;
 }
 
 enum class Outcome { Done, Failed, Refused };
+
+// Why EndUpdateResource failed. Wine's leaves no error code when the disk is
+// full ("Success (error 0)"); then the free space of the file's folder tells.
+DWORD updateFailure(const std::wstring& path, const std::vector<QuizResource>& resources) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_SUCCESS) return code;
+    unsigned long long needed = 0;
+    for (const QuizResource& r : resources) needed += r.bytes.size();
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &file))
+        needed += (static_cast<unsigned long long>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+    const std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+    ULARGE_INTEGER free = {};
+    if (GetDiskFreeSpaceExW(folder.empty() ? nullptr : folder.c_str(), &free, nullptr, nullptr) &&
+        free.QuadPart < needed)
+        return ERROR_DISK_FULL;
+    return ERROR_WRITE_FAULT;
+}
 
 // Refused: the resources themselves cannot go into an executable; Failed: the
 // update did not go through, and trying again on a fresh copy may.
 Outcome addResources(const std::wstring& path, const std::string& shownPath, const std::vector<QuizResource>& resources,
                      std::string* error) {
+    std::vector<WORD> languages;
+    for (const QuizResource& r : resources) {
+        languages.push_back(r.typeName.compare(0, 1, "#") == 0 ? existingLanguage(path, r)
+                                                               : MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    }
     HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
     if (!update) {
         DWORD code = GetLastError();
         *error = "cannot open " + shownPath + " to add resources: " + systemMessage(code);
         return heldByAnother(code) ? Outcome::Failed : Outcome::Refused;
     }
-    for (const QuizResource& r : resources) {
+    for (size_t i = 0; i < resources.size(); ++i) {
+        const QuizResource& r = resources[i];
         if (r.number < 1 || r.number > 0xFFFF || r.bytes.size() > 0x7FFFFFFF) {
             *error = "resource " + describe(r) + " has a number or size an executable cannot hold";
             EndUpdateResourceW(update, TRUE);
@@ -65,17 +112,17 @@ Outcome addResources(const std::wstring& path, const std::string& shownPath, con
         // UpdateResourceA reads from the pointer even for an empty resource.
         static const uint8_t kNothing = 0;
         const void* data = r.bytes.empty() ? &kNothing : r.bytes.data();
-        if (!UpdateResourceA(update, resourceType(r.typeName), MAKEINTRESOURCEA(r.number),
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<void*>(data),
-                             static_cast<DWORD>(r.bytes.size()))) {
+        if (!UpdateResourceA(update, resourceType(r.typeName), MAKEINTRESOURCEA(r.number), languages[i],
+                             const_cast<void*>(data), static_cast<DWORD>(r.bytes.size()))) {
             *error = "cannot add resource " + describe(r) + ": " + systemMessage(GetLastError());
             EndUpdateResourceW(update, TRUE);
             return Outcome::Refused;
         }
     }
     if (!EndUpdateResourceW(update, FALSE)) {
-        *error = "cannot write the resources into " + shownPath + ": " + systemMessage(GetLastError());
-        return Outcome::Failed;
+        const DWORD code = updateFailure(path, resources);
+        *error = "cannot write the resources into " + shownPath + ": " + systemMessage(code);
+        return code == ERROR_DISK_FULL ? Outcome::Refused : Outcome::Failed;
     }
     return Outcome::Done;
 }
@@ -84,7 +131,7 @@ uint32_t readU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | stat
 
 // The CheckSum field of the optional header: the file summed as 16-bit words
 // with end-around carry, the field itself counted as zero, plus the length.
-bool stampChecksum(const std::wstring& path, const std::string& shownPath, std::string* error) {
+Outcome stampChecksum(const std::wstring& path, const std::string& shownPath, std::string* error) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     LARGE_INTEGER size = {};
@@ -120,8 +167,9 @@ bool stampChecksum(const std::wstring& path, const std::string& shownPath, std::
     if (!ok && code == ERROR_SUCCESS) code = ERROR_BAD_EXE_FORMAT;
     if (mapping) CloseHandle(mapping);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    if (!ok) *error = "cannot set the checksum of " + shownPath + ": " + systemMessage(code);
-    return ok;
+    if (ok) return Outcome::Done;
+    *error = "cannot set the checksum of " + shownPath + ": " + systemMessage(code);
+    return heldByAnother(code) ? Outcome::Failed : Outcome::Refused;
 }
 
 struct Collector {
@@ -170,8 +218,9 @@ bool writeQuizExecutable(const char* playerPath, const char* outputPath,
         // A read-only player would make a read-only copy that cannot be updated.
         SetFileAttributesW(part.c_str(), FILE_ATTRIBUTE_NORMAL);
         outcome = addResources(part, temporary, resources, error);
+        if (outcome == Outcome::Done) outcome = stampChecksum(part, temporary, error);
     }
-    if (outcome != Outcome::Done || !stampChecksum(part, temporary, error)) {
+    if (outcome != Outcome::Done) {
         DeleteFileW(part.c_str());
         return false;
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct QuizResource {
-    std::string typeName;        // "PATCH" or "IMG"; empty for RT_RCDATA (PNG pictures)
+    std::string typeName;        // "PATCH" or "IMG"; "#16" for a type by its number; empty for RT_RCDATA (PNG pictures)
     int number;                  // 104, 105, 400 + n, 10400 + n
     std::vector<uint8_t> bytes;  // stored as they are (IMG answer pictures already nibble-swapped)
 };

@@ -13,6 +13,7 @@
 #include "shell/code_page_check_win.h"
 #include "shell/header_pane_win.h"
 #include "shell/main_window_win.h"
+#include "shell/single_instance_win.h"
 
 constexpr int kQuestionPaneTemplate = 1001;
 constexpr int kHeaderPaneTemplate = 1002;
@@ -52,6 +53,13 @@ static WPARAM runMessageLoop(HWND questionPane) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     resourceModule = GetModuleHandleA(nullptr);
+    if (!playerResourcesIntact(resourceModule)) return 0;
+    InstanceClaim claim;
+    claimAnswersFile(&claim);
+    if (!claim.first && bringFirstPlayerForward(claim)) {
+        releaseClaim(&claim);
+        return 0;
+    }
     if (!registerMainWindowClass(instance)) {
         MessageBoxA(nullptr, "Erreur dans la cr\xE9" "ation de la fen\xEAtre principale", "Vexal",
                     MB_ICONINFORMATION | MB_TASKMODAL);
@@ -68,6 +76,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
 
     HWND mainWindow = createMainWindow(instance);
     centreOnDesktop(mainWindow);
+    recordMainWindow(&claim, mainWindow);
 
     // The header pane first: building the question pane judges the restored
     // answers, which writes the score into the header pane.
@@ -96,5 +105,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     delete theQuiz;
     theQuiz = nullptr;
     if (com) CoUninitialize();
+    releaseClaim(&claim);
     return static_cast<int>(exitCode);
 }

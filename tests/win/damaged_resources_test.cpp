@@ -100,9 +100,27 @@ protected:
             copyText(quiz_.codes[i], kTextSize, ("code " + std::to_string(i + 1)).c_str());
         }
     }
+    // The quiz with `damage`, in a folder of its own: under load, Wine could
+    // refuse to start a program rewritten just after the last one ran from it.
+    std::string damagedCopy(const std::vector<Damage>& damage) {
+        const std::string folder = work_ + "\\case" + std::to_string(++copies_);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        const std::string exe = folder + "\\drapeaux.exe";
+        writeDamagedQuiz(quiz_, {}, damage, exe);
+        return exe;
+    }
     std::string work_;
     Quiz quiz_;
+    int copies_ = 0;
 };
+
+// The one message box the player shows at start-up.
+void expectStartupMessage(MessageBoxWatcher* watcher, const char* text) {
+    auto seen = watcher->waitFor(1, kPatience);
+    ASSERT_EQ(seen.size(), 1u) << "no message box";
+    EXPECT_EQ(seen[0].title, "Vexal");
+    EXPECT_EQ(seen[0].text, text);
+}
 
 TEST_F(DamagedResources, APackageOutsideTheImageGivesItsStartUpMessage) {
     quiz_.kind = static_cast<int32_t>(QuizKind::Text);
@@ -118,29 +136,49 @@ TEST_F(DamagedResources, APackageOutsideTheImageGivesItsStartUpMessage) {
         {{"PATCH", 105, ResourceEntryField::OffsetToData, kAddressBit}, "Erreur dans le d\xE9" "cryptage des codes",
          "Drapeaux"},
     };
-    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.damage.number) +
                      (c.damage.field == ResourceEntryField::Size ? " size" : " address"));
-        // A folder each: under load, Wine could refuse to start a program
-        // rewritten just after the last one ran from it.
-        const std::string folder = work_ + "\\case" + std::to_string(++round);
-        CreateDirectoryA(folder.c_str(), nullptr);
-        std::string exe = folder + "\\drapeaux.exe";
-        writeDamagedQuiz(quiz_, {}, {c.damage}, exe);
+        const std::string exe = damagedCopy({c.damage});
         PlayerProcess player;
-        ASSERT_TRUE(player.start(exe, folder)) << "CreateProcess error " << GetLastError();
+        ASSERT_TRUE(player.start(exe, exe.substr(0, exe.rfind('\\')))) << "CreateProcess error " << GetLastError();
         MessageBoxWatcher watcher(player.id());
-        auto seen = watcher.waitFor(1, kPatience);
-        ASSERT_EQ(seen.size(), 1u) << "no message box";
-        EXPECT_EQ(seen[0].title, "Vexal");
-        EXPECT_EQ(seen[0].text, c.message);
+        expectStartupMessage(&watcher, c.message);
         HWND window = player.waitForMainWindow(kPatience);
         ASSERT_NE(window, nullptr) << "no main window";
         player.waitUntilIdle(kPatience);
         EXPECT_EQ(windowText(window), c.title);
         closeAndExpectExit(&player, window);
         EXPECT_EQ(watcher.seen().size(), 1u) << "another message box";
+    }
+}
+
+// What user32 reads without checking it against the image: the panes' dialog
+// templates, the link's cursor and the play and stop icons, groups and images.
+// A damaged entry gives the damaged package's message before any window, and
+// the player ends.
+TEST_F(DamagedResources, APlayerResourceOutsideTheImageEndsThePlayerBeforeAnyWindow) {
+    quiz_.kind = static_cast<int32_t>(QuizKind::Text);
+    addQuestions(2);
+    const Damage cases[] = {
+        {"#5", 1001, ResourceEntryField::OffsetToData, 0xFFFFFFF0u},  // RT_DIALOG
+        {"#5", 1002, ResourceEntryField::Size, kSizeBit},
+        {"#12", 1003, ResourceEntryField::OffsetToData, kAddressBit},  // RT_GROUP_CURSOR
+        {"#1", -1, ResourceEntryField::OffsetToData, kAddressBit},     // RT_CURSOR: the cursor's image
+        {"#14", 1004, ResourceEntryField::Size, kSizeBit},             // RT_GROUP_ICON
+        {"#3", -1, ResourceEntryField::OffsetToData, kAddressBit},     // RT_ICON: the first icon's image
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(std::string(d.type) + " " + std::to_string(d.number));
+        const std::string exe = damagedCopy({d});
+        PlayerProcess player;
+        ASSERT_TRUE(player.start(exe, exe.substr(0, exe.rfind('\\')))) << "CreateProcess error " << GetLastError();
+        MessageBoxWatcher watcher(player.id());
+        expectStartupMessage(&watcher, "Reponses non trouv\xE9" "es");
+        DWORD code = 99;
+        ASSERT_TRUE(player.waitForExit(kPatience, &code)) << "still running after the message";
+        EXPECT_EQ(code, 0u) << "not a clean end";
+        EXPECT_EQ(player.waitForMainWindow(0), nullptr);
     }
 }
 

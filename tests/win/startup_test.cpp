@@ -133,17 +133,20 @@ TEST_F(Startup, PlayerWithoutPackageShowsTheDemonstrationQuiz) {
     EXPECT_EQ(fileText(work_ + "\\vexal.txt"), lines);
 }
 
+// A text quiz of one answer per question: {answer, prompt} each.
+void fillTextQuiz(Quiz* quiz, const char* title, const std::vector<std::pair<const char*, const char*>>& questions) {
+    copyText(quiz->title, kTextSize, title);
+    quiz->kind = static_cast<int32_t>(QuizKind::Text);
+    quiz->questionCount = static_cast<int32_t>(questions.size());
+    quiz->answersPerQuestion = 1;
+    for (const auto& q : questions) addQuestion(quiz, q.first, "", q.second);
+}
+
 // The launcher's show state is honoured, as the first ShowWindow of a process
 // does on Windows (STARTUPINFO, STARTF_USESHOWWINDOW); the arguments are not.
 TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArguments) {
     Quiz quiz;
-    copyText(quiz.title, kTextSize, "Les capitales d'Europe");
-    quiz.kind = static_cast<int32_t>(QuizKind::Text);
-    quiz.questionCount = 3;
-    quiz.answersPerQuestion = 1;
-    addQuestion(&quiz, "PARIS", "", "France");
-    addQuestion(&quiz, "ROME", "", "Italie");
-    addQuestion(&quiz, "MADRID", "", "Espagne");
+    fillTextQuiz(&quiz, "Les capitales d'Europe", {{"PARIS", "France"}, {"ROME", "Italie"}, {"MADRID", "Espagne"}});
     for (int i = 0; i < 3; ++i) copyText(quiz.codes[i], kTextSize, "C");
     std::string exe = work_ + "\\capitales.exe", error;
     ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
@@ -202,6 +205,46 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArgu
         EXPECT_EQ(code, 0u);
         EXPECT_EQ(fileText(work_ + "\\capitales.txt"), "\r\n\r\n\r\n");
         EXPECT_EQ(fileText(work_ + "\\autre.txt"), "<missing>");
+    }
+}
+
+// One player per answers file: a second start of the same quiz in the same
+// folder brings the first one's window back and ends, so that two players
+// never save over each other's answers; from another folder (another answers
+// file) a second player opens.
+TEST_F(Startup, ASecondStartOfTheSameQuizBringsTheFirstForward) {
+    Quiz quiz;
+    fillTextQuiz(&quiz, "Un seul", {{"PARIS", "France"}});
+    std::string exe = work_ + "\\seul.exe", error;
+    ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
+    PlayerProcess first;
+    ASSERT_TRUE(first.start(exe, work_));
+    HWND window = first.waitForMainWindow(kPatience);
+    ASSERT_NE(window, nullptr) << "no main window";
+    first.waitUntilIdle(kPatience);
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(waitUntil([&] { return IsIconic(window) != 0; }, 5000));
+
+    PlayerProcess second;
+    ASSERT_TRUE(second.start(exe, work_));
+    DWORD code = 99;
+    ASSERT_TRUE(second.waitForExit(kPatience, &code)) << "a second player of the same answers file stayed";
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(waitUntil([&] { return !IsIconic(window); }, 5000)) << "the first player was not brought back";
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    const std::string elsewhere = work_ + "\\ailleurs";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    PlayerProcess other;
+    ASSERT_TRUE(other.start(exe, elsewhere));
+    HWND otherWindow = other.waitForMainWindow(kPatience);
+    EXPECT_NE(otherWindow, nullptr) << "a player of another answers file was refused";
+    EXPECT_NE(otherWindow, window);
+    for (auto* p : {&other, &first}) {
+        HWND w = p == &first ? window : otherWindow;
+        if (!w) continue;
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(p->waitForExit(kPatience, &code));
     }
 }
 

@@ -1,5 +1,7 @@
 // Vexal Studio's window driven through its controls: samples opened, edited and saved byte for byte; builds equal to vexal-pack's; a quiz made from nothing and answered in the player; damaged, missing and read-only files; layout; undo and redo; questions imported from tables, pasted cells and folders of pictures, and exported.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -20,6 +22,7 @@
 #include "quiz_document.h"
 #include "quizdata/quiz_executable_win.h"
 #include "studio_window_win.h"
+#include "tests/made_up_text.h"
 #include "web_output_win.h"
 #include "support/answer_pane_fixture.h"
 #include "support/test_pictures.h"
@@ -982,6 +985,35 @@ TEST_F(Studio, APictureClaimingMillionsOfPixelsIsRefusedBeforeAnyDecoderSeesIt) 
     // The Studio is still there, with its document.
     type(kIdTitle, "Bombe 2");
     EXPECT_EQ(studioDocument(window_)->source.title.value, "Bombe 2");
+}
+
+// The gauge of the texts' room: a small quiz takes little of it; one whose
+// texts do not fit is over 100 % and has its problem listed, with how much.
+TEST_F(Studio, TheTextsRoomIsGaugedAndAQuizOverItIsAProblem) {
+    const std::string small = work_ + "\\petit.quiz";
+    writeBytes(small, "titre: Petit\n\nquestion: Q\nr\xC3\xA9ponse: R\n");
+    open(small);
+    int percent = -1;
+    auto gauged = [&] { return std::sscanf(text(kIdTextRoom).c_str(), "Place des textes : %d %%", &percent) == 1; };
+    ASSERT_TRUE(waitUntil(gauged, 10000)) << text(kIdTextRoom);
+    EXPECT_GE(percent, 1);
+    EXPECT_LE(percent, 2);
+    DestroyWindow(window_);
+    window_ = nullptr;
+    // 96 questions with 250 letters of question and of explanation that compress little.
+    std::string wordy = "titre: Long\nr\xC3\xA9v\xC3\xA9lation: explication\n";
+    uint32_t seed = 7;
+    for (int i = 0; i < 96; ++i)
+        wordy += "\nquestion: " + madeUpText(250, &seed) + "\nr\xC3\xA9ponse: " + madeUpText(30, &seed) +
+                 "\nexplication: " + madeUpText(250, &seed) + "\n";
+    const std::string large = work_ + "\\long.quiz";
+    writeBytes(large, wordy);
+    open(large);
+    ASSERT_TRUE(waitUntil([&] { return gauged() && percent > 100; }, 10000)) << text(kIdTextRoom);
+    ASSERT_TRUE(waitUntil([&] { return problemRow("que lit le lecteur") >= 0; }, 10000)) << rows(kIdProblems);
+    const int row = problemRow("que lit le lecteur : raccourcissez ou \xC3\xB4tez environ");
+    ASSERT_GE(row, 0) << rows(kIdProblems);
+    EXPECT_EQ(cell(kIdProblems, row, 1), "");
 }
 
 TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {

@@ -954,6 +954,85 @@ TEST_F(VexalPack, WebFormsRefuseOutputsThatWouldDestroyTheUsersFiles) {
     }
 }
 
+// Explorer's Properties and the task manager name the quiz, not the player: its
+// title, its author, the source it was built from; one version resource, the
+// player's replaced.
+TEST_F(VexalPack, TheQuizNamesItselfInItsVersionResource) {
+    std::string dir = scratchDir() + "version\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string source = dir + "capitales.quiz", output = dir + "quiz.exe";
+    writeFile(source, "titre: Capitales d'Europe \xE2\x80\x94 \xC3\xA9t\xC3\xA9\nauteur: Mme Durand\n\n"
+                      "question: France\nr\xC3\xA9ponse: Paris\n");
+    PackRun r = runPack("build " + inQuotes(source) + " -o " + inQuotes(output));
+    ASSERT_EQ(r.exitCode, 0u) << r.err;
+    const std::wstring exe = utf16Of(output);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(static_cast<WORD*>(value)[0], 0x040C);
+    EXPECT_EQ(static_cast<WORD*>(value)[1], 1200);
+    const struct {
+        const wchar_t* key;
+        std::wstring want;
+    } strings[] = {
+        {L"FileDescription", L"Capitales d'Europe \u2014 \u00e9t\u00e9"},
+        {L"ProductName", L"Capitales d'Europe \u2014 \u00e9t\u00e9"},
+        {L"OriginalFilename", L"capitales.quiz"},
+        {L"CompanyName", L"Mme Durand"},
+    };
+    for (const auto& s : strings) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040C04B0\\") + s.key;
+        ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), &value, &length)) << static_cast<int>(&s - strings);
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), s.want) << static_cast<int>(&s - strings);
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    // One version resource: the player's was replaced, not joined by a second.
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    int languages = 0;
+    EnumResourceLanguagesW(module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),
+                           [](HMODULE, LPCWSTR, LPCWSTR, WORD, LONG_PTR count) -> BOOL {
+                               ++*reinterpret_cast<int*>(count);
+                               return TRUE;
+                           },
+                           reinterpret_cast<LONG_PTR>(&languages));
+    FreeLibrary(module);
+    EXPECT_EQ(languages, 1);
+}
+
+// vexal-pack.exe as released: no symbol table, the program's icon, and a
+// manifest that runs it as the user who starts it.
+TEST(VexalPackProgram, IsStrippedAndCarriesItsIconAndManifest) {
+    const std::string exe = VEXAL_PACK_EXE;
+    const std::string bytes = readFile(exe);
+    ASSERT_GT(bytes.size(), 0x40u);
+    uint32_t header = 0;
+    std::memcpy(&header, bytes.data() + 0x3C, 4);
+    ASSERT_LT(header + 4 + sizeof(IMAGE_FILE_HEADER), bytes.size());
+    IMAGE_FILE_HEADER file;
+    std::memcpy(&file, bytes.data() + header + 4, sizeof file);
+    EXPECT_EQ(file.PointerToSymbolTable, 0u);
+    EXPECT_EQ(file.NumberOfSymbols, 0u);
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(FindResourceA(module, "A", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), nullptr);
+    HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24) /* RT_MANIFEST */);
+    ASSERT_NE(manifest, nullptr);
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+    const std::string said(text, SizeofResource(module, manifest));
+    EXPECT_NE(said.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << said;
+    FreeLibrary(module);
+}
+
 TEST_F(VexalPack, EveryExecutableItMakesHasSoundHeadersAndItsChecksum) {
     for (const Example& e : kExamples) {
         EXPECT_EQ(executableProblems(builtExample(e)), "") << e.name;

@@ -199,6 +199,41 @@ HeaderStatus readPictureHeader(const uint8_t* bytes, size_t size, uint64_t maxPi
     return status;
 }
 
+int jpegOrientation(const uint8_t* bytes, size_t size) {
+    const Bytes b{bytes, bytes ? size : 0};
+    if (!startsWith(b, "\xFF\xD8", 2)) return 1;
+    size_t at = 2;
+    // The segments before the first scan; APP1 "Exif\0\0" holds a TIFF header.
+    while (b.has(at, 4) && b.p[at] == 0xFF && b.p[at + 1] != 0xDA) {
+        const uint8_t marker = b.p[at + 1];
+        if (standalone(marker) || marker == 0xFF) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        const size_t length = b.be16(at + 2);
+        if (length < 2 || !b.has(at + 2, length)) return 1;
+        const size_t tiff = at + 10;
+        if (marker == 0xE1 && length >= 8 + 8 && std::memcmp(b.p + at + 4, "Exif\0\0", 6) == 0) {
+            const Bytes t{b.p + tiff, length - 8};
+            const bool little = t.p[0] == 'I';
+            if ((little ? std::memcmp(t.p, "II*\0", 4) : std::memcmp(t.p, "MM\0*", 4)) != 0) return 1;
+            auto u16 = [&](size_t x) { return little ? t.le16(x) : t.be16(x); };
+            const size_t ifd = little ? t.le32(4) : t.be32(4);
+            if (!t.has(ifd, 2)) return 1;
+            const size_t entries = u16(ifd);
+            for (size_t i = 0; i < entries && t.has(ifd + 2 + i * 12, 12); ++i) {
+                const size_t entry = ifd + 2 + i * 12;
+                if (u16(entry) != 274 || u16(entry + 2) != 3) continue;  // Orientation, SHORT
+                const uint32_t value = u16(entry + 8);
+                return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+            }
+            return 1;
+        }
+        at += 2 + length;
+    }
+    return 1;
+}
+
 const char* headerFormatName(HeaderFormat format) {
     switch (format) {
     case HeaderFormat::Jpeg: return "JPEG";

@@ -30,5 +30,11 @@ enum class HeaderStatus {
 // format is set from Damaged on).
 HeaderStatus readPictureHeader(const uint8_t* bytes, size_t size, uint64_t maxPixels, PictureHeader* out);
 
+// The EXIF orientation of a JPEG file (tag 274 of its APP1 "Exif" segment),
+// as phones record how they were held: 1 (as stored) to 8; 1 when the file
+// has none or it cannot be read. The player ignores it, so the picture
+// preparation turns the pixels instead.
+int jpegOrientation(const uint8_t* bytes, size_t size);
+
 // "JPEG", "GIF", "PNG", "BMP", "TIFF"; "picture" for Unknown.
 const char* headerFormatName(HeaderFormat format);

@@ -62,6 +62,35 @@ bool encode(const PicturePixels& pixels, bool png, std::vector<uint8_t>* out) {
                                   kPreparedJpegQuality) != 0;
 }
 
+// The pixels turned as EXIF orientation `orientation` (2 to 8) says the
+// picture is meant to be seen: mirrored, turned, or both.
+PicturePixels oriented(const PicturePixels& from, int orientation) {
+    const int w = from.width, h = from.height;
+    const bool across = orientation >= 5;  // sides exchanged
+    PicturePixels out;
+    out.width = across ? h : w;
+    out.height = across ? w : h;
+    out.rgba.resize(from.rgba.size());
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;
+            case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+            case 4: sy = h - 1 - y; break;
+            case 5: sx = y, sy = x; break;
+            case 6: sx = y, sy = h - 1 - x; break;
+            case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+            case 8: sx = w - 1 - y, sy = x; break;
+            default: break;
+            }
+            std::memcpy(&out.rgba[(static_cast<size_t>(y) * out.width + x) * 4],
+                        &from.rgba[(static_cast<size_t>(sy) * w + sx) * 4], 4);
+        }
+    }
+    return out;
+}
+
 bool scale(const PicturePixels& from, PictureSize to, PicturePixels* out) {
     out->width = to.width;
     out->height = to.height;
@@ -156,6 +185,7 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
                 "est une " + fr + " de plus de " + millions + " millions de pixels, trop grande pour être préparée"};
         return false;
     }
+    out->transparent = hasTransparency(pixels.rgba.data(), pixels.rgba.size() / 4);
     // Kept pictures were decoded too: what the player gets is a picture it can show.
     if (readable && box <= 0) {  // the originals as they are
         out->format = out->originalFormat;
@@ -164,10 +194,14 @@ bool preparePicture(const uint8_t* bytes, size_t size, int box, PreparedPicture*
         out->preparedBytes = size;
         return true;
     }
+    // Phones store a photograph as the sensor saw it and say in EXIF how it was
+    // held; the player ignores that, so the pixels are turned here.
+    const int orientation = header.format == HeaderFormat::Jpeg ? jpegOrientation(bytes, size) : 1;
+    if (orientation != 1) pixels = oriented(pixels, orientation);
     out->originalSize = {pixels.width, pixels.height};
     PictureSize target = box > 0 ? preparedPictureSize(pixels.width, pixels.height, box) : out->originalSize;
     const bool smaller = target.width < pixels.width || target.height < pixels.height;
-    if (!smaller && readable) {
+    if (!smaller && readable && orientation == 1) {
         out->format = out->originalFormat;
         out->size = out->originalSize;
         out->bytes.assign(bytes, bytes + size);

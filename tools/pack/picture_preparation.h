@@ -40,6 +40,9 @@ struct PreparedPicture {
     PictureSize size = {0, 0};  // of `bytes`
     size_t originalBytes = 0;
     size_t preparedBytes = 0;  // of `bytes`, also once they have been moved on
+    // Some pixel is not opaque. The player draws no transparency: such a
+    // pixel of a PNG shows the colour stored under it (often black).
+    bool transparent = false;
     std::vector<uint8_t> bytes;
 };
 

@@ -218,7 +218,8 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
         if (n <= kMaxQuestions && quiz.codes[n - 1][0]) out.text("code", quiz.codes[n - 1], where);
     }
     for (size_t i = 0; i < resources.size(); ++i) {
-        if (!used[i]) {
+        // The version resource is made again from the title and the source's name.
+        if (!used[i] && resources[i].typeName != kVersionResourceType) {
             const QuizResource& r = resources[i];
             const std::string named = (r.typeName.empty() ? std::string("RCDATA") : r.typeName) + " " +
                                       std::to_string(r.number);

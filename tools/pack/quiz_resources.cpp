@@ -15,6 +15,12 @@
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
 #include "source_paths.h"
+#include "utf8_cp1252.h"
+#include "version_resource.h"
+
+#ifndef VEXAL_VERSION_NUMBERS
+#define VEXAL_VERSION_NUMBERS 0, 0, 0, 0
+#endif
 
 namespace {
 
@@ -89,6 +95,7 @@ private:
     PictureSize addPicture(PictureItem* item);
     void addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes);
     void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
+    void warnOfTransparency(const SourceValue& name);
 
     const QuizSource& source_;
     const std::string& sourcePath_;
@@ -214,6 +221,7 @@ PictureSize ResourceMaker::addPicture(PictureItem* item) {
     const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPlayerPictureBox,
                                                                   kPlayerPictureBox)
                                                  : PictureSize{0, 0};
+    if (format == PictureFormat::Png && report.prepared.transparent) warnOfTransparency(*item->name);
     if (pictures_) pictures_->push_back(std::move(report));
     if (format == PictureFormat::Png) {
         out_->push_back({"", item->number, std::move(bytes)});
@@ -222,6 +230,20 @@ PictureSize ResourceMaker::addPicture(PictureItem* item) {
         out_->push_back({"IMG", item->number, std::move(bytes)});
     }
     return shown;
+}
+
+// The player draws a PNG's pixels without their transparency (as it always
+// has: the colour stored under a transparent pixel shows, black in most
+// files), so the author is told rather than the picture changed behind them.
+void ResourceMaker::warnOfTransparency(const SourceValue& name) {
+    if (!warnings_) return;
+    warnings_->push_back({source_.fileName, name.line, name.field,
+                          "\"" + name.value + "\" has transparent parts, which the player shows in the colour stored "
+                              "under them (black, mostly), not in the quiz's colour: give the picture an opaque "
+                              "background",
+                          "« " + name.value + " » a des parties transparentes, que le lecteur montre dans la couleur "
+                              "enregistrée dessous (noire le plus souvent), pas dans celle du quiz : donnez à "
+                              "l'image un fond opaque"});
 }
 
 // The player shows an answer picture in the box made for the question picture
@@ -286,6 +308,15 @@ bool ResourceMaker::make() {
     } else {
         out_->push_back({"PATCH", 104, std::move(package)});
         out_->push_back({"PATCH", 105, std::move(codes)});
+        // The quiz names itself in Explorer's Properties, in place of the player.
+        VersionStrings version;
+        version.fileDescription = version.productName = cp1252ToUtf8(source_.title.value);
+        version.companyName = cp1252ToUtf8(source_.author.value);
+        version.originalFilename = baseNameOf(sourcePath_);
+        // The tools' own version, which made it (set by the build).
+        const uint16_t tools[4] = {VEXAL_VERSION_NUMBERS};
+        std::copy(tools, tools + 4, version.version);
+        out_->push_back({kVersionResourceType, 1, versionResource(version)});
     }
     const bool answerPicturesShown = source_.kind == QuizKind::Image &&
                                      (source_.revealMode == RevealMode::AnswerPicture ||

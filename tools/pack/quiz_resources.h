@@ -8,6 +8,8 @@
 //   RCDATA 400 + n     its PNG picture
 //   IMG 10400 + n      its JPEG or GIF answer picture, each byte's 4-bit halves exchanged
 //   RCDATA 10400 + n   its PNG answer picture, as it is
+//   #16 (RT_VERSION) 1 the quiz's title and source file name (version_resource.h),
+//                      replacing the player's own
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,9 @@
 #include "quizdata/quiz_executable_win.h"
 
 class PreparedPictureCache;
+
+// The type of the version resource as QuizResource spells a numbered type.
+constexpr char kVersionResourceType[] = "#16";
 class Quiz;
 
 constexpr size_t kMaxQuizFileSize = 256u << 20;   // one picture or media file

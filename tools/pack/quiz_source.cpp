@@ -818,6 +818,18 @@ void SourceParser::checkPackages() {
               " caractères (" + whatFr + ")");
 }
 
+int quizTextRoomPercent(const QuizSource& source) {
+    Quiz quiz;
+    fillQuiz(source, &quiz);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    PackageSize size;
+    writeQuizPackage(&quiz, packageKey, &bytes, &why, &size);
+    const size_t data = (size.data * 100 + kLzwMaxOutput - 1) / kLzwMaxOutput;
+    const size_t stream = (size.stream * 100 + kLzwMaxInput - 1) / kLzwMaxInput;
+    return static_cast<int>(std::max(data, stream));
+}
+
 bool readableAsSourceText(const std::string& text) {
     return !startsAsUtf16(text) && text.find('\0') == std::string::npos;
 }

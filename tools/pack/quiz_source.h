@@ -84,6 +84,11 @@ bool readableAsSourceText(const std::string& text);
 // (explanation, explanation and picture, all at end).
 void fillQuiz(const QuizSource& source, Quiz* quiz);
 
+// How much of the player's room for the quiz's texts they take, in percent of
+// the tighter of its two limits (32768 bytes compressed, 120000 before); over
+// 100 when they do not fit, 0 when the texts cannot be packed at all.
+int quizTextRoomPercent(const QuizSource& source);
+
 // The fixed words the source uses, in French, for writing sources back out.
 const char* kindWord(QuizKind kind);
 const char* revealWord(RevealMode mode);

@@ -68,7 +68,9 @@ bool splitResources(const QuizSource& source, const std::vector<QuizResource>& r
     for (const QuizResource& r : resources) {
         const bool img = r.typeName == "IMG", rcdata = r.typeName.empty();
         const int n = r.number;
-        if (r.typeName == "PATCH" && (n == kQuizPackage || n == kCodesPackage)) {
+        if (r.typeName == kVersionResourceType) {
+            continue;  // what Windows shows of the executable: nothing for a page
+        } else if (r.typeName == "PATCH" && (n == kQuizPackage || n == kCodesPackage)) {
             (n == kQuizPackage ? parts->quizPackage : parts->codesPackage) = &r.bytes;
         } else if ((img || rcdata) && n > kPictureBase && n <= kPictureBase + 96) {
             const int q = n - kPictureBase;

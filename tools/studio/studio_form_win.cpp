@@ -485,6 +485,9 @@ bool sameProblems(const std::vector<StudioProblem>& a, const std::vector<StudioP
 }  // namespace
 
 bool refreshProblems(StudioState* s) {
+    // The gauge of the texts' room, which a long quiz fills before any other limit.
+    const std::wstring room = L"Place des textes : " + std::to_wstring(quizTextRoomPercent(s->doc.source)) + L" %";
+    SetDlgItemTextW(s->window, kIdTextRoom, room.c_str());
     std::vector<StudioProblem> problems;
     for (const SourceMessage& m : s->doc.errors) problems.push_back({true, m});
     for (const StudioProblem& p : s->fileProblems) {

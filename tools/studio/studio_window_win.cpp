@@ -119,6 +119,7 @@ void createControls(StudioState* s) {
     HWND progress = makeControl(s, PROGRESS_CLASSW, L"", PBS_MARQUEE, kIdProgress);
     ShowWindow(progress, SW_HIDE);
     makeControl(s, L"Static", L"", SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX, kIdStatus);
+    makeControl(s, L"Static", L"", SS_RIGHT | SS_CENTERIMAGE | SS_NOPREFIX, kIdTextRoom);
 
     makeEdit(s, L"&Titre", kIdTitle);
     makeEdit(s, L"A&uteur", kIdAuthor);
@@ -219,7 +220,9 @@ void layoutStudio(StudioState* s) {
     place(control(w, kIdBuild), m + bw + scaled(s, 20) + gap, m, bw + scaled(s, 20), row);
     const int statusX = m + 2 * (bw + scaled(s, 20) + gap);
     place(control(w, kIdProgress), statusX, m + row / 4, scaled(s, 120), row / 2);
-    place(control(w, kIdStatus), statusX + scaled(s, 128), m, width - statusX - scaled(s, 128) - m, row);
+    const int roomWidth = scaled(s, 170);
+    place(control(w, kIdStatus), statusX + scaled(s, 128), m, width - statusX - scaled(s, 128) - roomWidth - 2 * m, row);
+    place(control(w, kIdTextRoom), width - m - roomWidth, m, roomWidth, row);
 
     const int top = m + row + m;
     int problemsHeight = height / 5;

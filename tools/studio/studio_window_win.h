@@ -84,6 +84,7 @@ enum StudioControl {
     kIdBuild,
     kIdProgress,
     kIdStatus,
+    kIdTextRoom,
 };
 
 // The system's file dialogs, replaceable so that window tests can answer them.

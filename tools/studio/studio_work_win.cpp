@@ -477,9 +477,11 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
     // decoder sees a picture whose header is damaged or claims too much.
     PictureHeader header;
     if (readPictureHeader(bytes.data(), bytes.size(), kMaxPicturePixels, &header) != HeaderStatus::Ok) return nullptr;
-    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown) return playerBitmap(bytes, box);
+    const bool turned = jpegOrientation(bytes.data(), bytes.size()) != 1;
+    if (pictureFormat(bytes.data(), bytes.size()) != PictureFormat::Unknown && !turned) return playerBitmap(bytes, box);
     // A picture the player cannot read (BMP, TIFF ...) is converted by the
-    // build: what shows is what the build makes of it.
+    // build, and a photograph held sideways turned: what shows is what the
+    // build makes of it.
     // The cache is only read: what goes in has passed every check of the build.
     PreparedPicture prepared;
     if (!(cache && stamped && cache->find(name, stamp, kPlayerPictureBox, &prepared)) &&

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -88,7 +89,10 @@ bool flipResourceEntry(std::vector<uint8_t>* file, const std::string& type, int 
     if (!base) return false;
     uint32_t names = 0, languages = 0, data = 0;
     // Type, then number, then the first language.
-    if (!pe.findEntry(base, base, type, type.empty() ? 10 : -2, &names) ||
+    // "#5": a type given by its number (RT_DIALOG).
+    const bool numbered = !type.empty() && type[0] == '#';
+    const int typeId = type.empty() ? 10 : numbered ? std::atoi(type.c_str() + 1) : -2;
+    if (!pe.findEntry(base, base, numbered ? std::string() : type, typeId, &names) ||
         !pe.findEntry(base, base + names, "", number, &languages) ||
         !pe.findEntry(base, base + languages, "", -1, &data)) {
         *error = "no resource " + (type.empty() ? std::string("RCDATA") : type) + " " + std::to_string(number);

@@ -175,6 +175,36 @@ TEST(ReadPictureHeader, EveryCutOfAGoodFileIsRefusedOrReadAsItWas) {
     }
 }
 
+// An APP1 "Exif" segment whose first directory gives `orientation` (tag 274, SHORT).
+Bytes exifSegment(uint32_t orientation, bool little) {
+    auto u16 = [&](uint32_t v) { return little ? le16(v) : be16(v); };
+    auto u32 = [&](uint32_t v) { return little ? le32(v) : be32(v); };
+    const Bytes tiffHead = little ? text("II*") + Bytes{0} : text("MM") + Bytes{0, '*'};
+    const Bytes tiffBody = tiffHead + u32(8) + u16(2) + u16(271) + u16(2) + u32(1) + u32(0) + u16(274) + u16(3) +
+                           u32(1) + u16(orientation) + u16(0) + u32(0);
+    return jpegSegment(0xE1, text("Exif") + Bytes{0, 0} + tiffBody);
+}
+
+TEST(JpegOrientation, ReadsTheExifTagOrSaysAsStored) {
+    const Bytes sof = frame(0xC0, 40, 20);
+    const Bytes withExif = exifSegment(6, true) + sof;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int want;
+    } cases[] = {
+        {"little-endian, turned right", jpeg(exifSegment(6, true) + sof), 6},
+        {"big-endian, turned left", jpeg(exifSegment(8, false) + sof), 8},
+        {"mirrored", jpeg(exifSegment(2, true) + sof), 2},
+        {"no EXIF", jpeg(sof), 1},
+        {"a value past 8", jpeg(exifSegment(9, true) + sof), 1},
+        {"EXIF cut short", jpeg(Bytes(withExif.begin(), withExif.begin() + 20)), 1},
+        {"a PNG", png(10, 10), 1},
+        {"nothing", {}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(jpegOrientation(c.bytes.data(), c.bytes.size()), c.want) << c.what;
+}
+
 void appendTo(void* context, void* data, int size) {
     auto* out = static_cast<Bytes*>(context);
     out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);

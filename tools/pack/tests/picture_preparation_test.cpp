@@ -151,6 +151,61 @@ TEST(PreparePicture, ScalesWhatIsLargerKeepsWhatIsNotAndChoosesTheFormatByConten
     }
 }
 
+// A phone photograph held sideways: its EXIF orientation turns the pixels,
+// since the player ignores the tag. Left red, right blue, stored 40 x 20.
+TEST(PreparePicture, TurnsAPhotographAsItsExifOrientationSays) {
+    PicturePixels p;
+    p.width = 40;
+    p.height = 20;
+    p.rgba.resize(40 * 20 * 4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* px = &p.rgba[(static_cast<size_t>(y) * 40 + x) * 4];
+            px[0] = x < 20 ? 220 : 20, px[1] = 20, px[2] = x < 20 ? 20 : 220, px[3] = 255;
+        }
+    const std::vector<uint8_t> plain = fileOf(p, 'j');
+    // APP1 "Exif": a little-endian TIFF header and one directory entry, Orientation (274) = n.
+    auto withOrientation = [&](uint8_t n) {
+        const uint8_t app1[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', '*', 0, 8, 0, 0, 0,
+                                1,    0,    0x12, 1, 3, 0, 1, 0, 0, 0, n, 0, 0, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> file(plain.begin(), plain.begin() + 2);
+        file.insert(file.end(), app1, app1 + sizeof app1);
+        file.insert(file.end(), plain.begin() + 2, plain.end());
+        return file;
+    };
+    struct Case {
+        uint8_t orientation;
+        int width, height;
+        bool redAtTop;  // else red at the left (or right when mirrored)
+        bool redAtLeft;
+    } cases[] = {
+        {1, 40, 20, false, true},  // kept as it is
+        {6, 20, 40, true, false},  // turned a quarter to the right: the left side on top
+        {8, 20, 40, false, false}, // a quarter to the left: the left side at the bottom
+        {3, 40, 20, false, false}, // upside down: red on the right
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = withOrientation(c.orientation);
+        PreparedPicture prepared;
+        std::string why;
+        ASSERT_TRUE(preparePicture(file.data(), file.size(), 260, &prepared, &why)) << why;
+        EXPECT_EQ(prepared.action, c.orientation == 1 ? PictureAction::Kept : PictureAction::Converted)
+            << int(c.orientation);
+        PicturePixels back;
+        ASSERT_EQ(decodePicturePixels(prepared.bytes.data(), prepared.bytes.size(), &back), DecodeStatus::Ok);
+        ASSERT_EQ(back.width, c.width) << int(c.orientation);
+        ASSERT_EQ(back.height, c.height) << int(c.orientation);
+        auto red = [&](int x, int y) { return back.rgba[(static_cast<size_t>(y) * back.width + x) * 4] > 128; };
+        if (c.width > c.height) {
+            EXPECT_EQ(red(5, 10), c.redAtLeft) << int(c.orientation);
+            EXPECT_EQ(red(35, 10), !c.redAtLeft) << int(c.orientation);
+        } else {
+            EXPECT_EQ(red(10, 5), c.redAtTop) << int(c.orientation);
+            EXPECT_EQ(red(10, 35), !c.redAtTop) << int(c.orientation);
+        }
+    }
+}
+
 // A one-pixel checkerboard reduced four times is an even grey; picking pixels
 // instead of averaging them would give black and white.
 TEST(PreparePicture, AveragesWhenItReduces) {

@@ -25,6 +25,7 @@
 #include "quizdata/package_writer.h"
 #include "quizdata/quiz.h"
 #include "said_in_french.h"
+#include "source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -191,7 +192,8 @@ TEST(QuizResources, NumbersTypesAndScrambling) {
                   "image: img\\q2.gif\nimage réponse: img/a2.jpeg\nréponse: b\n\n"
                   "image: " + folder.path("img/q3") + "\nimage réponse: img/a3.gif\nréponse: c\n");
     ASSERT_TRUE(m.ok) << messages(m.errors);
-    ASSERT_EQ(m.resources.size(), 8u);
+    ASSERT_EQ(m.resources.size(), 9u);  // two packages, six pictures, the version resource
+    ASSERT_NE(find(m.resources, kVersionResourceType, 1), nullptr);
     struct Want {
         const char* type;
         int number;
@@ -346,6 +348,32 @@ TEST(QuizResources, FileErrorsNameLineAndFieldAndMakeNothing) {
     }
 }
 
+// The player draws no transparency: a PNG with transparent pixels is warned of,
+// an opaque one is not.
+TEST(QuizResources, TransparentPicturesAreWarnedOf) {
+    Folder folder;
+    // 2 x 2 red with alpha: the right column transparent.
+    const std::string rows("\0\xFF\0\0\xFF\xFF\0\0\0\0\xFF\0\0\xFF\xFF\0\0\0", 18);
+    folder.write("clear.png", pngFile(pngHeader(2, 2, 8, 6), pngChunk("IDAT", zlibOf(rows))));
+    folder.write("solid.png", kPng);
+    const std::string path = folder.path("t.quiz");
+    QuizSource source;
+    std::vector<SourceMessage> errors, warnings, notes;
+    ASSERT_TRUE(parseQuizSource(path,
+                                "titre: t\ntype: image\n\nimage: clear.png\nréponse: a\n\nimage: solid.png\nréponse: b\n",
+                                &source, &errors, &warnings))
+        << messages(errors);
+    std::vector<QuizResource> resources;
+    ASSERT_TRUE(makeQuizResources(source, path, &resources, &errors, &notes, ResourceOptions(), &warnings))
+        << messages(errors);
+    expectSaidInFrench(warnings);
+    ASSERT_EQ(warnings.size(), 1u) << messages(warnings);
+    EXPECT_EQ(warnings[0].line, 4);
+    EXPECT_EQ(warnings[0].text.rfind("\"clear.png\" has transparent parts, which the player shows in the colour", 0),
+              0u)
+        << warnings[0].text;
+}
+
 // The player shows an answer picture in its question picture's box: one of other
 // proportions is clipped, and the warning says by how much.
 TEST(QuizResources, AnswerPicturesOfOtherProportionsAreClippedWithAWarning) {
@@ -467,7 +495,9 @@ TEST(QuizResources, ExplanationsOfARevealModeThatShowsNoneAreLeftOut) {
 }
 
 // Writes the extracted files into `folder` and builds them again.
-Made rebuildExtracted(const std::vector<QuizResource>& resources, const Folder& folder, std::vector<Wording>* warnings) {
+// The source is written under `name`, which the version resource gives.
+Made rebuildExtracted(const std::vector<QuizResource>& resources, const Folder& folder, const std::string& name,
+                      std::vector<Wording>* warnings) {
     std::string text;
     Wording why;
     std::vector<ExtractedFile> files;
@@ -476,7 +506,7 @@ Made rebuildExtracted(const std::vector<QuizResource>& resources, const Folder& 
     EXPECT_TRUE(m.ok) << why.en;
     if (!m.ok) return m;
     for (const ExtractedFile& f : files) folder.write(f.name, std::string(f.bytes.begin(), f.bytes.end()));
-    return make(folder.path("quiz.quiz"), text);
+    return make(folder.path(name), text);
 }
 
 TEST(QuizResources, ExtractThenBuildGivesTheSameResources) {
@@ -490,7 +520,7 @@ TEST(QuizResources, ExtractThenBuildGivesTheSameResources) {
         ASSERT_TRUE(original.ok) << messages(original.errors);
         Folder folder;
         std::vector<Wording> warnings;
-        Made again = rebuildExtracted(original.resources, folder, &warnings);
+        Made again = rebuildExtracted(original.resources, folder, baseNameOf(path), &warnings);
         ASSERT_TRUE(again.ok) << e << "\n" << messages(again.errors);
         EXPECT_TRUE(warnings.empty()) << e << ": " << warnings[0].en;
         ASSERT_EQ(again.resources.size(), original.resources.size()) << e;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "evaluation/answer_checker.h"
+#include "made_up_text.h"
 #include "said_in_french.h"
 
 namespace {
@@ -150,17 +151,10 @@ TEST(QuizSource, CrLfAndLoneCrEndLinesAsLfDoes) {
 // words, which compress about as little as real texts do.
 std::string wordyQuiz(size_t length) {
     uint32_t seed = 7;
-    auto text = [&](size_t n) {
-        std::string out;
-        while (out.size() < n) {
-            seed = seed * 1664525u + 1013904223u;
-            out += (seed >> 29) == 0 && !out.empty() ? ' ' : static_cast<char>('a' + (seed >> 8) % 26);
-        }
-        return out;
-    };
     std::string quiz = "titre: T\nrévélation: explication\n";
     for (int i = 0; i < kMaxQuestions; ++i)
-        quiz += "\nquestion: " + text(length) + "\nréponse: " + text(30) + "\nexplication: " + text(length) + "\n";
+        quiz += "\nquestion: " + madeUpText(length, &seed) + "\nréponse: " + madeUpText(30, &seed) +
+                "\nexplication: " + madeUpText(length, &seed) + "\n";
     return quiz;
 }
 
@@ -447,6 +441,34 @@ std::string bytesOf(const char (&literal)[N]) {
 
 // A file that is no text (saved as UTF-16, a program, a picture) gets one error
 // for the whole file: none for its lines, none for a title or questions it lacks.
+// The Studio writes lines back only into what the reader read as lines: its
+// guard says "not text" exactly where the reader refuses the file whole.
+TEST(QuizSource, WhatIsNotReadableAsTextIsWhatTheReaderRefusesWhole) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool text;
+    } cases[] = {
+        {"UTF-16 LE", std::string("\xFF\xFEt\0i\0t\0", 8), false},
+        {"UTF-16 BE", std::string("\xFE\xFF\0t\0i", 6), false},
+        {"a NUL byte", std::string("titre: t\n\0\nquestion: q\n", 24), false},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFtitre: t\n", true},
+        {"code page 1252", "titre: \xE9t\xE9\n", true},
+        {"empty", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readableAsSourceText(c.bytes), c.text) << c.what;
+        Parsed p = parse(c.bytes);
+        const bool refusedWhole = p.errors.size() == 1 && p.errors[0].line == 0 && p.source.questions.empty() &&
+                                  !p.source.title.given();
+        if (!c.text) EXPECT_TRUE(refusedWhole) << c.what << ": " << allMessages(p.errors);
+        for (const SourceMessage& m : p.errors) {
+            if (c.text) EXPECT_TRUE(m.text.find("UTF-16") == std::string::npos && m.text.find("NUL") == std::string::npos)
+                << c.what << ": " << m.text;
+        }
+    }
+}
+
 TEST(QuizSource, AFileThatIsNoTextGetsOneError) {
     const struct {
         const char* what;
