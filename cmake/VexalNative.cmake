@@ -138,7 +138,7 @@ if(Python3_Interpreter_FOUND)
     add_test(NAME native.layering_refuses COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-layers.py
              ${PROJECT_SOURCE_DIR}/tests/data/layering-wrong/src)
     set_tests_properties(native.layering native.layering_refuses PROPERTIES LABELS native)
-    set_tests_properties(native.layering_refuses PROPERTIES PASS_REGULAR_EXPRESSION "2 include\\(s\\) against the layering")
+    set_tests_properties(native.layering_refuses PROPERTIES PASS_REGULAR_EXPRESSION "4 include\\(s\\) against the layering")
 endif()
 
 # The web engine held to the native build (tests/web, node's own test runner):

@@ -4,6 +4,7 @@
 #   tools/vexal-pack.sh build SOURCE [-o QUIZ.exe] [--keep-pictures] [--web FOLDER] [--web-single FILE.html] [--scorm FILE.zip]
 #   tools/vexal-pack.sh check SOURCE
 #   tools/vexal-pack.sh extract QUIZ.exe [-o FOLDER] [--force]
+#   tools/vexal-pack.sh import TABLE [-o QUIZ.quiz] [--kind KIND] [--force]
 # VEXAL_BUILD_DIR names another Windows build tree (default: build/windows).
 # WINEPREFIX, when set, is the Wine prefix to use (default: the build tree's).
 set -u

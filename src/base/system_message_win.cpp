@@ -1,6 +1,8 @@
 // System error texts through FormatMessageW (see system_message_win.h).
 #include "base/system_message_win.h"
 
+#include "base/utf16_text_win.h"
+
 namespace {
 
 // The text for `code` in `language`, without its trailing line end and full stop; empty when there is none.
@@ -19,12 +21,7 @@ std::string systemMessage(DWORD code, MessageLanguage language) {
                                                               : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     std::wstring text = formatted(code, wanted);
     if (text.empty()) text = formatted(code, 0);  // the system's own language
-    const int bytes = text.empty() ? 0
-                                   : WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                         nullptr, 0, nullptr, nullptr);
-    std::string message(bytes > 0 ? static_cast<size_t>(bytes) : 0, '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &message[0], bytes, nullptr, nullptr);
+    std::string message = narrow(text);
     const bool french = language == MessageLanguage::French;
     // Some messages name their file as an insert ("Bad EXE format for %1").
     for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, french ? "le fichier" : "the file");

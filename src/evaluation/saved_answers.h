@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <string>
 
-constexpr int kSavedAnswerLimit = 40;  // characters restored per line of a picture quiz
+#include "quizdata/quiz_format.h"
+
+constexpr int kSavedAnswerLimit = kPictureAnswerLimit;  // characters restored per line of a picture quiz
 // A text quiz's fields take any length and are saved with up to 259 characters;
 // restoring them whole keeps a long right answer right across a restart.
 constexpr int kSavedTextAnswerLimit = 259;

@@ -12,11 +12,9 @@
 #include "base/scoped_win.h"
 #include "images/picture_fit.h"
 #include "images/png_bitmap_win.h"
+#include "quizdata/quiz_format.h"
 
 namespace {
-
-// `IMG` numbers above this are stored with each byte's 4-bit halves exchanged.
-constexpr int kLastPlainNumber = 10000;
 
 // JPEG or GIF bytes decoded through the OLE picture loader, copied first into the
 // stream's own block (halves exchanged on the way when `swapHalves`), so the

@@ -13,6 +13,7 @@
 #include "questions/media_extension.h"
 #include "questions/pane_control_ids.h"
 #include "quizdata/quiz.h"
+#include "quizdata/quiz_format.h"
 
 namespace {
 
@@ -65,10 +66,7 @@ struct MediaPane {
 };
 MediaPane media;
 
-bool isMediaKind(const Quiz* quiz) {
-    return quiz && (quiz->kind == static_cast<int32_t>(QuizKind::Audio) ||
-                    quiz->kind == static_cast<int32_t>(QuizKind::Video));
-}
+bool isMediaKind(const Quiz* quiz) { return quiz && playsMedia(quiz->kind); }
 
 bool validQuestion(int n) { return n >= 1 && n <= kMaxQuestions; }
 
@@ -245,7 +243,7 @@ void playQuestionMedia(Quiz* quiz, int n) {
     }
     deleteCurrentFile();
     media.currentMediaQuestion = n;
-    if (!extractMedia(quiz, 400 + n, quiz->kind - 1)) return;
+    if (!extractMedia(quiz, kQuestionPictureBase + n, quiz->kind - 1)) return;
     if (!slot.player || !slot.controls) return;
     BSTR url = ansiToBstr(media.currentMediaFile);
     if (!url) return;

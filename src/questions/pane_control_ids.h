@@ -15,10 +15,6 @@ constexpr int kExplanationBase = 8000;    // + q, picture kinds with explanation
 constexpr int kPictureBoxBase = 9900;     // + q: the picture box, or the media box of the media kinds
 constexpr int kColumnLabelId = 156;       // both answer labels of every row with two answers
 
-// Picture resources, by question number.
-constexpr int kQuestionPictureBase = 400;   // + q: picture or media
-constexpr int kAnswerPictureBase = 10400;   // + q
-
 // Header pane.
 constexpr int kCodeFieldId = 30;
 constexpr int kScoreLabelId = 32;

@@ -65,7 +65,7 @@ bool explanationRevealed(const Quiz* quiz, HWND pane, int q) {
 
 // How far the questions below a collapsed row move.
 int collapseHeight(const Quiz* quiz, int row) {
-    return quiz->rowHeights[row] + (quiz->revealMode > 1 ? kExplanationHeight : 0);
+    return quiz->rowHeights[row] + (makesRoomForExplanations(quiz->revealMode) ? kExplanationHeight : 0);
 }
 
 // Each pass tells whether it moved anything.

@@ -12,18 +12,11 @@
 #include "questions/saved_answers_win.h"
 #include "questions/verdict_application_win.h"
 #include "quizdata/quiz.h"
+#include "quizdata/quiz_format.h"
 
 namespace {
 
-// Control identifiers; the other Parts of the program find the controls by them.
-
-constexpr int kPictureFirst = 400;  // IMG 400 + q: the question's picture
-constexpr int kColumnWidth = 260;   // a picture column, and the pictures' box
-constexpr int kPictureAnswerLimit = 40;
-
-bool isMediaKind(int kind) {
-    return kind == static_cast<int>(QuizKind::Audio) || kind == static_cast<int>(QuizKind::Video);
-}
+constexpr int kColumnWidth = kPictureBox;  // a picture column holds one picture box
 
 HMODULE pictureModule() { return resourceModule ? resourceModule : GetModuleHandleA(nullptr); }
 
@@ -142,7 +135,7 @@ int loadRowPictures(int q, RowPictures* row) {
     releaseRowPictures(row);
     int height = 0;
     for (int i = 0; i < 3; ++i) {
-        row->bitmap[i] = loadImage(pictureModule(), kPictureFirst + q + i, "IMG", kColumnWidth, kColumnWidth);
+        row->bitmap[i] = loadImage(pictureModule(), kQuestionPictureBase + q + i, "IMG", kPictureBox, kPictureBox);
         BITMAP info;
         if (row->bitmap[i] && GetObjectA(row->bitmap[i], sizeof info, &info) == sizeof info) {
             row->size[i] = {info.bmWidth, info.bmHeight};
@@ -220,7 +213,7 @@ void buildPictureAnswers(Quiz* quiz, HWND pane, SavedAnswersFile* saved, int q, 
 bool buildPictureRows(Quiz* quiz, HWND pane, SavedAnswersFile* saved) {
     const int answers = paneAnswersPerQuestion(quiz);
     const int count = paneQuestionCount(quiz);
-    const bool explained = quiz->revealMode > 1;
+    const bool explained = makesRoomForExplanations(quiz->revealMode);
     const int rowStep = explained ? 140 : 60;
     const int firstColumn = answers == 2 ? 106 : 46;
     RowPictures pictures = {};
@@ -285,7 +278,7 @@ BOOL onInitDialog(Quiz* quiz, HWND pane) {
     createPaneState(pane);
     quiz->contentWidth = 0;
     quiz->contentHeight = 0;
-    if (isMediaKind(quiz->kind)) loadMediaIcons(pictureModule());
+    if (playsMedia(quiz->kind)) loadMediaIcons(pictureModule());
     SavedAnswersFile saved;
     openSavedAnswersFile(&saved);
     if (saved.unread) markAnswersUnread(pane);
@@ -294,7 +287,7 @@ BOOL onInitDialog(Quiz* quiz, HWND pane) {
     bool complete = true;
     if (quiz->kind == static_cast<int>(QuizKind::Text)) {
         buildTextRows(quiz, pane, &saved);
-    } else if (quiz->kind == static_cast<int>(QuizKind::Image) || isMediaKind(quiz->kind)) {
+    } else if (quiz->kind == static_cast<int>(QuizKind::Image) || playsMedia(quiz->kind)) {
         complete = buildPictureRows(quiz, pane, &saved);
     }
     if (complete) {
@@ -320,14 +313,14 @@ void releasePictures(const Quiz* quiz, HWND pane) {
 }
 
 void onDestroy(Quiz* quiz, HWND pane) {
-    if (isMediaKind(quiz->kind)) closeMediaPane(quiz);
+    if (playsMedia(quiz->kind)) closeMediaPane(quiz);
     releasePictures(quiz, pane);
     forgetWheelRemainder(pane);
     deletePaneState(pane);
 }
 
 BOOL onCommand(Quiz* quiz, HWND pane, WPARAM wParam) {
-    if (isMediaKind(quiz->kind)) handleMediaCommand(quiz, pane, wParam);
+    if (playsMedia(quiz->kind)) handleMediaCommand(quiz, pane, wParam);
     return FALSE;
 }
 
@@ -367,7 +360,7 @@ INT_PTR CALLBACK questionPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM
         return onCommand(quiz, pane, wParam);
     case WM_CLOSE:
         // The brush stays until WM_DESTROY: the labels may still be painted.
-        if (isMediaKind(quiz->kind)) closeMediaPane(quiz);
+        if (playsMedia(quiz->kind)) closeMediaPane(quiz);
         return FALSE;
     case WM_DESTROY:
         onDestroy(quiz, pane);

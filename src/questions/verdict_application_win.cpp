@@ -9,8 +9,7 @@
 #include "questions/question_pane_win.h"
 #include "questions/score_display_win.h"
 #include "quizdata/quiz.h"
-
-constexpr int kPictureBox = 260;
+#include "quizdata/quiz_format.h"
 
 static bool isRight(const char* verdict) { return lstrcmpA(verdict, kVerdictRight) == 0; }
 

@@ -130,7 +130,7 @@ bool takeQuizData(const ExpandedPackage& package, Quiz* quiz) {
     uint8_t mode;
     READ_CHECK(takeByte(&c, &mode));
     if (quiz) quiz->revealMode = mode;
-    const int textsPerQuestion = mode == 3 ? 2 : (mode == 2 || mode == 4) ? 1 : 0;
+    const int textsPerQuestion = !revealsExplanations(mode) ? 0 : revealsAnswerPicture(mode) ? 2 : 1;
     for (int j = 1; j <= count; ++j) {
         for (int t = 0; t < textsPerQuestion; ++t) {
             // The second text of reveal mode 3 is read and not kept.

@@ -6,6 +6,7 @@
 #include "quizdata/credit_block.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_reader.h"
+#include "quizdata/quiz_format.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ ByteSpan findPatchResource(HMODULE module, int number) {
 }  // namespace
 
 void loadQuizPackageFromModule(Quiz* quiz, HMODULE module) {
-    PackageInputs inputs{ByteSpan{creditBlock, kCreditBlockSize}, findPatchResource(module, 104),
-                         findPatchResource(module, 105)};
+    PackageInputs inputs{ByteSpan{creditBlock, kCreditBlockSize}, findPatchResource(module, kQuizPackageNumber),
+                         findPatchResource(module, kCodesPackageNumber)};
     PackageReport report{};
     loadQuizPackage(quiz, inputs, packageKey, &report);
     for (int i = 0; i < report.count; ++i) {

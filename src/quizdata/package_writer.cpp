@@ -121,7 +121,7 @@ bool writeQuizPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* o
     const int count = quiz->questionCount;
     const bool twoAnswers = quiz->answersPerQuestion == 2;
     const int mode = quiz->revealMode;
-    const bool explanations = mode == 2 || mode == 3 || mode == 4;
+    const bool explanations = revealsExplanations(mode);
 
     data.byte(0, "byte 0");
     data.byte(static_cast<long>(quiz->kind) + 1, "kind + 1");
@@ -147,7 +147,7 @@ bool writeQuizPackage(const Quiz* quiz, const char* key, std::vector<uint8_t>* o
     for (const Question* q = quiz->questions; q; q = q->next, ++number) {
         if (explanations) {
             data.barText(q->explanation, sizeof q->explanation, kTextSize - 1, questionName(number, "explanation"));
-            if (mode == 3) data.barText(q->explanation, sizeof q->explanation, kTextSize - 1, questionName(number, "explanation"));
+            if (revealsAnswerPicture(mode)) data.barText(q->explanation, sizeof q->explanation, kTextSize - 1, questionName(number, "explanation"));
         } else if (!isEmpty(q->explanation)) {
             data.fail(questionName(number, "explanation") + " is set but reveal mode " + std::to_string(mode) +
                       " stores no explanations");

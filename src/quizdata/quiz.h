@@ -23,6 +23,11 @@ constexpr int kMaxRows = 32;        // rows of three in a picture quiz
 
 enum class QuizKind : int32_t { Text = 0, Image = 1, Audio = 2, Video = 3 };
 
+// The kinds whose questions carry a sound or a film.
+constexpr bool playsMedia(int32_t kind) {
+    return kind == static_cast<int32_t>(QuizKind::Audio) || kind == static_cast<int32_t>(QuizKind::Video);
+}
+
 enum class RevealMode : int32_t {
     Nothing = 0,
     AnswerPicture = 1,
@@ -30,6 +35,23 @@ enum class RevealMode : int32_t {
     ExplanationAndPicture = 3,
     AllAtEnd = 4,
 };
+
+// What a reveal mode shows. A mode is any byte of a package: one outside the
+// enum reveals nothing.
+constexpr bool revealsExplanations(int32_t mode) {
+    return mode == static_cast<int32_t>(RevealMode::Explanation) ||
+           mode == static_cast<int32_t>(RevealMode::ExplanationAndPicture) ||
+           mode == static_cast<int32_t>(RevealMode::AllAtEnd);
+}
+constexpr bool revealsAnswerPicture(int32_t mode) {
+    return mode == static_cast<int32_t>(RevealMode::AnswerPicture) ||
+           mode == static_cast<int32_t>(RevealMode::ExplanationAndPicture);
+}
+constexpr bool revealsExplanations(RevealMode mode) { return revealsExplanations(static_cast<int32_t>(mode)); }
+constexpr bool revealsAnswerPicture(RevealMode mode) { return revealsAnswerPicture(static_cast<int32_t>(mode)); }
+// The question pane makes room for explanation labels under every mode above
+// "answer picture", unknown ones included (they then stay empty).
+constexpr bool makesRoomForExplanations(int32_t mode) { return mode > static_cast<int32_t>(RevealMode::AnswerPicture); }
 
 struct Question {
     char answer1[kTextSize];

@@ -11,6 +11,7 @@
 
 #include "base/module_resource_win.h"
 #include "base/system_message_win.h"
+#include "base/utf16_text_win.h"
 
 namespace {
 
@@ -43,15 +44,6 @@ WORD existingLanguage(const std::wstring& path, const QuizResource& r) {
                            reinterpret_cast<LONG_PTR>(&language));
     FreeLibrary(module);
     return language;
-}
-
-std::wstring widen(const char* utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
 }
 
 // Antivirus scanners open a new executable as soon as it is written, which

@@ -4,16 +4,10 @@
 // executable. Paths are UTF-8, whatever the ANSI code page.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-struct QuizResource {
-    std::string typeName;        // "PATCH" or "IMG"; "#16" for a type by its number; empty for RT_RCDATA (PNG pictures)
-    int number;                  // 104, 105, 400 + n, 10400 + n
-    std::vector<uint8_t> bytes;  // stored as they are (IMG answer pictures already nibble-swapped)
-};
+#include "quizdata/quiz_format.h"
 
 // Copies `playerPath` to `outputPath`, adds the resources and sets the
 // checksum of the result. A resource update or the final move that fails is

@@ -47,7 +47,7 @@ HeaderPaneState* stateOf(HWND pane) {
 
 enum class FontKind { None, Gui, Link, Title, Score };
 
-struct ControlSpec {
+struct ControlRow {
     int id;
     const char* className;
     DWORD style;  // besides WS_CHILD | WS_VISIBLE
@@ -56,7 +56,7 @@ struct ControlSpec {
 };
 
 // In the order of creation.
-const ControlSpec kControls[] = {
+const ControlRow kControls[] = {
     {kLinkLabel, "Static", SS_NOTIFY, 736, 5, 115, 18, FontKind::Link},
     {kAuthorCaption, "Static", 0, 736, 25, 27, 18, FontKind::Gui},
     {kAuthor, "Static", 0, 763, 25, 85, 18, FontKind::Gui},
@@ -92,7 +92,7 @@ void setFont(HWND control, HFONT font, BOOL redraw) {
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
 }
 
-HWND createControl(HWND pane, const ControlSpec& entry, const char* text) {
+HWND createControl(HWND pane, const ControlRow& entry, const char* text) {
     return CreateWindowExA(0, entry.className, text, WS_CHILD | WS_VISIBLE | entry.style, entry.x, entry.y,
                            entry.width, entry.height, pane,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
@@ -104,7 +104,7 @@ BOOL onInitDialog(HWND pane) {
     SetWindowLongPtrA(pane, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     const Quiz* quiz = theQuiz;
     if (!quiz) return TRUE;
-    for (const ControlSpec& entry : kControls) {
+    for (const ControlRow& entry : kControls) {
         if (entry.id == kHideBox && quiz->kind != static_cast<int32_t>(QuizKind::Image)) continue;
         char scratch[32];
         HWND control = createControl(pane, entry, initialText(quiz, entry.id, scratch, sizeof scratch));

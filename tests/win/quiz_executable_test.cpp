@@ -84,17 +84,17 @@ TEST(QuizExecutable, ResourcesComeBackAsWritten) {
 // "é" is in code page 1252 but "Ω" is not: a name with both goes through no ANSI call.
 TEST(QuizExecutable, NamesOutsideTheAnsiCodePageAreWrittenAndRead) {
     std::string out = tempPath("vexal_qe_H\xC3\xA9l\xC3\xA8ne_\xCE\xA9.exe");
-    DeleteFileW(utf16Of(out).c_str());
+    DeleteFileW(widen(out).c_str());
     std::vector<QuizResource> written = {{"PATCH", 104, bytesOf("quiz package")}};
     std::string error;
     ASSERT_TRUE(writeQuizExecutable(VEXAL_PLAYER_EXE, out.c_str(), written, &error)) << error;
-    EXPECT_NE(GetFileAttributesW(utf16Of(out).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(widen(out).c_str()), INVALID_FILE_ATTRIBUTES);
     std::vector<QuizResource> read;
     ASSERT_TRUE(readQuizExecutable(out.c_str(), &read, &error)) << error;
     ASSERT_EQ(read.size(), 1u);
     EXPECT_TRUE(read[0].bytes == written[0].bytes);
     EXPECT_EQ(executableProblems(out), "");
-    DeleteFileW(utf16Of(out).c_str());
+    DeleteFileW(widen(out).c_str());
 }
 
 // An earlier quiz that another program (a scanner) holds open with no sharing.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/scoped_win.h"
+#include "base/utf16_text_win.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ std::string playerManifest() {
     return text;
 }
 
-std::string narrow(BSTR text) {
-    char out[512] = "";
-    if (text) WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+// Takes the string the parser handed over.
+std::string taken(BSTR text) {
+    std::string out = text ? narrow(text) : std::string();
     SysFreeString(text);
     return out;
 }
@@ -128,18 +129,18 @@ bool parseManifest(const std::string& xml, std::vector<ManifestElement>* element
         ManifestElement e;
         BSTR value = nullptr;
         node->get_baseName(&value);
-        e.name = narrow(value);
+        e.name = taken(value);
         value = nullptr;
         node->get_namespaceURI(&value);
-        e.space = narrow(value);
+        e.space = taken(value);
         value = nullptr;
         node->get_text(&value);
-        e.text = narrow(value);
+        e.text = taken(value);
         IXMLDOMNode* parent = nullptr;
         if (SUCCEEDED(node->get_parentNode(&parent)) && parent) {
             value = nullptr;
             parent->get_baseName(&value);
-            e.parent = narrow(value);
+            e.parent = taken(value);
             parent->Release();
         }
         IXMLDOMElement* element = nullptr;
@@ -148,7 +149,7 @@ bool parseManifest(const std::string& xml, std::vector<ManifestElement>* element
             VariantInit(&attribute);
             BSTR name = SysAllocString(L"name");
             if (element->getAttribute(name, &attribute) == S_OK && attribute.vt == VT_BSTR) {
-                e.attribute = narrow(attribute.bstrVal);
+                e.attribute = taken(attribute.bstrVal);
                 attribute.bstrVal = nullptr;
             }
             VariantClear(&attribute);

@@ -33,25 +33,9 @@ namespace {
 
 constexpr DWORD kPatience = 60000;
 
-std::wstring wide(const std::string& s) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
-std::string utf8(const std::wstring& s) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
 std::string readBytes(const std::string& path) {
     std::string text;
-    HANDLE f = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE f = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return "<missing>";
     char buf[65536];
@@ -62,28 +46,28 @@ std::string readBytes(const std::string& path) {
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-    HANDLE f = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD put = 0;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
     CloseHandle(f);
 }
 
 void copyTree(const std::string& from, const std::string& to) {
-    CreateDirectoryW(wide(to).c_str(), nullptr);
+    CreateDirectoryW(widen(to).c_str(), nullptr);
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(wide(from + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW(widen(from + "\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        std::string name = utf8(found.cFileName);
+        std::string name = narrow(found.cFileName);
         if (name == "." || name == "..") continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) copyTree(from + "\\" + name, to + "\\" + name);
-        else CopyFileW(wide(from + "\\" + name).c_str(), wide(to + "\\" + name).c_str(), FALSE);
+        else CopyFileW(widen(from + "\\" + name).c_str(), widen(to + "\\" + name).c_str(), FALSE);
     } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
 void removeTree(const std::string& dir) {
-    std::wstring from = wide(dir) + L'\0';
+    std::wstring from = widen(dir) + L'\0';
     SHFILEOPSTRUCTW op = {};
     op.wFunc = FO_DELETE;
     op.pFrom = from.c_str();
@@ -129,7 +113,7 @@ private:
         if (lstrcmpiW(cls, L"Static") == 0) {
             wchar_t text[2048] = L"";
             GetWindowTextW(child, text, 2048);
-            if (text[0]) *reinterpret_cast<std::string*>(param) += utf8(text) + " ";
+            if (text[0]) *reinterpret_cast<std::string*>(param) += narrow(text) + " ";
         }
         return TRUE;
     }
@@ -196,7 +180,7 @@ bool waitUntil(const std::function<bool()>& done, DWORD ms = kPatience) {
 DWORD runPack(const std::string& args, const std::string& log) {
     std::string command = "\"" VEXAL_PACK_EXE "\" " + args;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileW(wide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out = CreateFileW(widen(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return 9997;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -247,7 +231,7 @@ void endOwnChildren() {
         if (!player && lstrcmpiW(entry.szExeFile, L"vexal-pack.exe") != 0) continue;
         if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
             if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-                ADD_FAILURE() << "left running: " << utf8(entry.szExeFile);
+                ADD_FAILURE() << "left running: " << narrow(entry.szExeFile);
                 TerminateProcess(process, 1);
                 WaitForSingleObject(process, 5000);
             }
@@ -279,7 +263,7 @@ protected:
         removeTree(work_);
     }
     void open(const std::string& path) {
-        window_ = createStudioWindow(GetModuleHandleW(nullptr), wide(path));
+        window_ = createStudioWindow(GetModuleHandleW(nullptr), widen(path));
         ASSERT_NE(window_, nullptr);
         ShowWindow(window_, SW_SHOW);
         pumpMessages();
@@ -288,11 +272,11 @@ protected:
     std::string text(int id) const {
         wchar_t buffer[2048] = L"";
         GetWindowTextW(item(id), buffer, 2048);
-        return utf8(buffer);
+        return narrow(buffer);
     }
     // What a user's typing does: the control's text changes and it says so.
     void type(int id, const std::string& value) {
-        SendMessageW(item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(value).c_str()));
+        SendMessageW(item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(value).c_str()));
         pumpMessages();
     }
     void command(int cmd) {
@@ -333,7 +317,7 @@ protected:
         it.pszText = buffer;
         it.cchTextMax = 1024;
         SendMessageW(item(listId), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
-        return utf8(buffer);
+        return narrow(buffer);
     }
     // The pixels of the thumbnail that row `row` of the question list shows; empty when none.
     std::vector<uint32_t> thumbnailPixels(int row) const {
@@ -375,7 +359,7 @@ protected:
     // Builds through "Créer le quiz…" into `exe`; the summary shown.
     std::string buildThroughStudio(const std::string& exe) {
         BoxAnswerer boxes(IDOK);
-        nextSavePath = wide(exe);
+        nextSavePath = widen(exe);
         command(kCmdBuild);
         EXPECT_TRUE(studioBusy(window_) || !boxes.texts().empty());
         EXPECT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
@@ -410,7 +394,7 @@ TEST_F(Studio, SamplesSaveUnchangedAndAfterEditsOnlyTheEditedLinesDiffer) {
 
         command(kCmdSave);
         EXPECT_EQ(readBytes(source), original) << "saved unchanged";
-        EXPECT_EQ(GetFileAttributesW(wide(source + ".enregistrement").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW(widen(source + ".enregistrement").c_str()), INVALID_FILE_ATTRIBUTES);
 
         const std::string title = text(kIdTitle), answer = text(kIdAnswer1);
         type(kIdTitle, "Un titre tout neuf");
@@ -488,7 +472,7 @@ TEST_F(Studio, ALargePictureIsPreparedAsVexalPackPreparesIt) {
 
 // Sets the last-write time of `path` `seconds` later than it is.
 void writtenLater(const std::string& path, int seconds) {
-    HANDLE f = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE f = CreateFileW(widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     FILETIME written;
     GetFileTime(f, nullptr, nullptr, &written);
@@ -616,7 +600,7 @@ TEST_F(Studio, AQuizMadeFromNothingIsBuiltAndAnsweredInThePlayer) {
               "montre que sous les images, sons et films des autres types (la première est à la ligne 7)");
 
     const std::string source = work_ + "\\villes.quiz", exe = work_ + "\\villes.exe";
-    nextSavePath = wide(source);
+    nextSavePath = widen(source);
     command(kCmdSave);
     EXPECT_EQ(readBytes(source),
               "titre: Villes\r\ntype: texte\r\nr\xC3\xA9v\xC3\xA9lation: explication\r\n\r\n"
@@ -665,7 +649,7 @@ TEST_F(Studio, TheWebPageIsMadeInTheChosenFormWithHowToShareIt) {
     for (const Case& c : cases) {
         BoxAnswerer boxes(IDOK);
         nextWebForm = static_cast<int>(c.form);
-        nextSavePath = wide(c.output);
+        nextSavePath = widen(c.output);
         command(kCmdBuildWeb);
         ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
         const std::string summary = boxes.all();
@@ -680,13 +664,13 @@ TEST_F(Studio, TheWebPageIsMadeInTheChosenFormWithHowToShareIt) {
 
     // Cancelled at the choice of form, or at the name: nothing is made.
     nextWebForm = -1;
-    nextSavePath = wide(work_ + "\\jamais.html");
+    nextSavePath = widen(work_ + "\\jamais.html");
     command(kCmdBuildWeb);
     nextWebForm = static_cast<int>(WebForm::SingleFile);
     nextSavePath.clear();
     command(kCmdBuildWeb);
     EXPECT_FALSE(studioBusy(window_));
-    EXPECT_EQ(GetFileAttributesW(wide(work_ + "\\jamais.html").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(widen(work_ + "\\jamais.html").c_str()), INVALID_FILE_ATTRIBUTES);
 
     // The system's own choice of form shows, and cancelling it makes nothing.
     studioDialogs.chooseWebForm = systemDialogs.chooseWebForm;
@@ -722,7 +706,7 @@ TEST_F(Studio, TryingOutStartsThePlayerAwayFromTheAuthorsFiles) {
     // The player's answers went beside the tried program, the source folder is as it was.
     std::string answers = exe.substr(0, exe.size() - 3) + "txt";
     EXPECT_NE(readBytes(answers), "<missing>");
-    EXPECT_EQ(GetFileAttributesW(wide(work_ + "\\capitales\\capitales.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(widen(work_ + "\\capitales\\capitales.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(studioModified(window_));  // trying saves nothing
 
     // The next try clears away the ended one.
@@ -770,7 +754,7 @@ TEST_F(Studio, ADamagedSourceOpensWithItsProblemsAndLosesNothing) {
     EXPECT_EQ(readBytes(source), want);
     // Building is refused while there is an error.
     BoxAnswerer boxes(IDOK);
-    nextSavePath = wide(work_ + "\\abime.exe");
+    nextSavePath = widen(work_ + "\\abime.exe");
     command(kCmdBuild);
     EXPECT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
     EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
@@ -803,7 +787,7 @@ TEST_F(Studio, ASourceNotReadAsTextIsShownReadOnlyAndStaysByteForByte) {
         {
             BoxAnswerer boxes(IDOK);
             command(kCmdSave);
-            nextSavePath = wide(work_ + "\\copie.quiz");
+            nextSavePath = widen(work_ + "\\copie.quiz");
             command(kCmdSaveAs);
             ASSERT_TRUE(waitUntil([&] { return boxes.texts().size() >= 2; })) << boxes.all();
             EXPECT_NE(boxes.texts()[0].find(c.reason), std::string::npos) << boxes.all();
@@ -868,8 +852,8 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
         EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
     }
     // Once the file is there, trying at once works and the problem goes.
-    CopyFileW(wide(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/images/allemagne.png").c_str(),
-              wide(work_ + "\\absente.png").c_str(), FALSE);
+    CopyFileW(widen(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/images/allemagne.png").c_str(),
+              widen(work_ + "\\absente.png").c_str(), FALSE);
     command(kCmdTry);
     ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0; })) << text(kIdStatus);
     EXPECT_EQ(problemRow("absente.png"), -1);
@@ -892,12 +876,12 @@ TEST_F(Studio, AMissingPictureIsAProblemThatLeadsToItsField) {
 TEST_F(Studio, SavingKeepsTheFilesAttributesOutwaitsAProgramHoldingItAndRecoversACutSave) {
     const std::string source = work_ + "\\garde.quiz";
     writeBytes(source, "titre: Garde\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
-    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
     open(source);
     type(kIdTitle, "Garde 2");
     {
         // Held without sharing, as an antivirus scan holds a file, for a quarter of a second.
-        HANDLE held = CreateFileW(wide(source).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE held = CreateFileW(widen(source).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         std::thread release([held] {
             Sleep(250);
@@ -910,7 +894,7 @@ TEST_F(Studio, SavingKeepsTheFilesAttributesOutwaitsAProgramHoldingItAndRecovers
     }
     EXPECT_FALSE(studioModified(window_));
     EXPECT_EQ(readBytes(source), "titre: Garde 2\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n");
-    EXPECT_TRUE(GetFileAttributesW(wide(source).c_str()) & FILE_ATTRIBUTE_HIDDEN) << "the attributes were lost";
+    EXPECT_TRUE(GetFileAttributesW(widen(source).c_str()) & FILE_ATTRIBUTE_HIDDEN) << "the attributes were lost";
     EXPECT_EQ(readBytes(source + ".enregistrement"), "<missing>");
 
     // Cut short: the source gone, the new text whole under the save's own name.
@@ -918,8 +902,8 @@ TEST_F(Studio, SavingKeepsTheFilesAttributesOutwaitsAProgramHoldingItAndRecovers
     window_ = nullptr;
     pumpMessages();
     const std::string cut = "titre: Garde 3\r\nquestion: Q\r\nr\xC3\xA9ponse: R\r\n";
-    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(wide(source).c_str());
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(widen(source).c_str());
     writeBytes(source + ".enregistrement", cut);
     open(source);
     EXPECT_EQ(text(kIdTitle), "Garde 3");
@@ -957,12 +941,12 @@ TEST_F(Studio, TheSessionsEndIsHeldForUnsavedEditsAndTheirCopyIsOfferedAtTheNext
 
     // A build running when the session ends.
     const std::string exe = work_ + "\\fin.exe";
-    nextSavePath = wide(exe);
+    nextSavePath = widen(exe);
     command(kCmdBuild);
     ASSERT_TRUE(studioBusy(window_));
     EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, 0), FALSE);
     SendMessageW(window_, WM_ENDSESSION, TRUE, 0);
-    EXPECT_EQ(GetFileAttributesW(wide(exe + ".part").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(widen(exe + ".part").c_str()), INVALID_FILE_ATTRIBUTES);
     BoxAnswerer boxes(IDOK);
     pumpMessages();
 }
@@ -1020,7 +1004,7 @@ TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     const std::string source = work_ + "\\fige.quiz";
     const std::string bytes = "titre: Fig\xC3\xA9\nquestion: Q\nanswer: R\n";
     writeBytes(source, bytes);
-    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_READONLY);
     open(source);
     EXPECT_NE(text(kIdStatus).find("lecture seule"), std::string::npos) << text(kIdStatus);
     type(kIdTitle, "Autre");
@@ -1041,7 +1025,7 @@ TEST_F(Studio, AReadOnlySourceIsNotSavedAndSaysSo) {
     }
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(text(kIdTitle), "Autre");
-    SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(widen(source).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // What fails is said in French, as the teacher's own failure and not another's.
@@ -1051,7 +1035,7 @@ TEST_F(Studio, FailuresOfTryingAndBuildingAreSaidInTheTeachersWords) {
     // The program cannot be written: a folder that does not exist.
     {
         BoxAnswerer boxes(IDOK);
-        nextSavePath = wide(work_ + "\\absent\\quiz.exe");
+        nextSavePath = widen(work_ + "\\absent\\quiz.exe");
         command(kCmdBuild);
         ASSERT_TRUE(waitUntil([&] { return !studioBusy(window_) && !boxes.texts().empty(); }));
         EXPECT_NE(boxes.all().find("Le quiz n'a pas \xC3\xA9t\xC3\xA9 cr\xC3\xA9\xC3\xA9 : le programme n'a pas pu"),
@@ -1065,8 +1049,8 @@ TEST_F(Studio, FailuresOfTryingAndBuildingAreSaidInTheTeachersWords) {
     GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
     const std::string blocked = work_ + "\\un-fichier";
     writeBytes(blocked, "x");
-    SetEnvironmentVariableW(L"TMP", wide(blocked).c_str());
-    SetEnvironmentVariableW(L"TEMP", wide(blocked).c_str());
+    SetEnvironmentVariableW(L"TMP", widen(blocked).c_str());
+    SetEnvironmentVariableW(L"TEMP", widen(blocked).c_str());
     {
         BoxAnswerer boxes(IDOK);
         command(kCmdTry);
@@ -1146,7 +1130,7 @@ void dropFiles(HWND window, HWND on, const std::vector<std::string>& paths) {
     POINT at = {r.left + 3, r.top + 3};
     ScreenToClient(window, &at);
     std::wstring names;
-    for (const std::string& p : paths) names += wide(p) + L'\0';
+    for (const std::string& p : paths) names += widen(p) + L'\0';
     HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + (names.size() + 1) * sizeof(wchar_t));
     DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(block));
     drop->pFiles = sizeof(DROPFILES);
@@ -1175,7 +1159,7 @@ TEST_F(Studio, DroppedFilesGoToTheFieldTheyAreDroppedOnOrAreOpened) {
         dropFile(window_, item(kIdTitle), work_ + "\\capitales\\capitales.quiz");
         EXPECT_EQ(boxes.texts().size(), 1u);
     }
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\capitales\\capitales.quiz");
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Text);
 }
 
@@ -1204,21 +1188,21 @@ TEST_F(Studio, ADroppedBmpOrTiffIsTakenAndAFileWithNoPlaceIsNamed) {
 TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
     open(work_ + "\\drapeaux\\drapeaux.quiz");
-    CreateDirectoryW(wide(work_ + "\\ailleurs").c_str(), nullptr);
-    nextSavePath = wide(work_ + "\\ailleurs\\copie.quiz");
+    CreateDirectoryW(widen(work_ + "\\ailleurs").c_str(), nullptr);
+    nextSavePath = widen(work_ + "\\ailleurs\\copie.quiz");
     {
         BoxAnswerer boxes(IDNO);  // not copied: named by their full paths
         command(kCmdSaveAs);
         EXPECT_NE(boxes.all().find(" fichiers du quiz ne sont pas dans le dossier"), std::string::npos) << boxes.all();
     }
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\ailleurs\\copie.quiz");
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
     EXPECT_NE(readBytes(work_ + "\\ailleurs\\copie.quiz").find("image: " + work_ + "\\drapeaux\\images\\france.jpg"),
               std::string::npos);
     EXPECT_EQ(readBytes(work_ + "\\drapeaux\\drapeaux.quiz"), readBytes(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/drapeaux.quiz"));
     EXPECT_TRUE(waitUntil([&] { return rows(kIdProblems) == 0; }, 5000)) << cell(kIdProblems, 0, 3);
     // Names written as absolute ones stay as they are.
-    nextSavePath = wide(work_ + "\\drapeaux\\retour.quiz");
+    nextSavePath = widen(work_ + "\\drapeaux\\retour.quiz");
     command(kCmdSaveAs);
     EXPECT_EQ(text(kIdPicture), work_ + "\\drapeaux\\images\\france.jpg");
 
@@ -1229,7 +1213,7 @@ TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     window_ = nullptr;
     open(work_ + "\\drapeaux\\drapeaux.quiz");
     const std::string first = text(kIdPicture);
-    nextSavePath = wide(work_ + "\\drapeaux\\images\\dedans.quiz");
+    nextSavePath = widen(work_ + "\\drapeaux\\images\\dedans.quiz");
     {
         BoxAnswerer boxes(IDNO);
         command(kCmdSaveAs);
@@ -1237,8 +1221,8 @@ TEST_F(Studio, SavedElsewhereTheSourceStillNamesItsPictures) {
     }
     EXPECT_EQ(text(kIdPicture), first.substr(first.find('/') + 1));
     const std::string usb = work_ + "\\cle";
-    CreateDirectoryW(wide(usb).c_str(), nullptr);
-    nextSavePath = wide(usb + "\\drapeaux.quiz");
+    CreateDirectoryW(widen(usb).c_str(), nullptr);
+    nextSavePath = widen(usb + "\\drapeaux.quiz");
     {
         BoxAnswerer boxes(IDYES);
         command(kCmdSaveAs);
@@ -1281,7 +1265,7 @@ TEST_F(Studio, PicturesArePreviewedAsThePlayerFitsThemAndBrowsedFor) {
     open("");
     command(kCmdNewImage);
     const std::string picture = work_ + "\\drapeaux\\images\\france.jpg";
-    nextOpenPath = wide(picture);
+    nextOpenPath = widen(picture);
     click(kIdBrowsePicture);
     EXPECT_EQ(text(kIdPicture), picture);  // a quiz not saved yet names it in full
     const std::string bytes = readBytes(picture);
@@ -1358,9 +1342,9 @@ private:
 
 TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
     const std::string marker = work_ + "\\ouvert.txt";
-    FileAssociation association(L".vxessai", wide(marker));
+    FileAssociation association(L".vxessai", widen(marker));
     ASSERT_TRUE(association.ok());
-    CreateDirectoryW(wide(work_ + "\\sons et films").c_str(), nullptr);
+    CreateDirectoryW(widen(work_ + "\\sons et films").c_str(), nullptr);
     const std::string mp3 = "ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x00";
     writeBytes(work_ + "\\sons et films\\\xCE\xA9mega \xC3\xA9t\xC3\xA9.vxessai", mp3);
     writeBytes(work_ + "\\son.vxessai", mp3);
@@ -1368,7 +1352,7 @@ TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
     writeBytes(work_ + "\\son.vxaucun", mp3);
     open("");
     command(kCmdNewAudio);
-    nextSavePath = wide(work_ + "\\sons.quiz");
+    nextSavePath = widen(work_ + "\\sons.quiz");
     command(kCmdSave);
     ASSERT_TRUE(IsWindowEnabled(item(kIdPlayMedia)));
     struct Case {
@@ -1388,7 +1372,7 @@ TEST_F(Studio, LireOpensTheMediaFileWithTheProgramOfItsKindOrSaysWhyNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         type(kIdMedia, c.written);
-        DeleteFileW(wide(marker).c_str());
+        DeleteFileW(widen(marker).c_str());
         BoxAnswerer boxes(IDOK);
         click(kIdPlayMedia);
         if (c.opened) {
@@ -1410,9 +1394,9 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     ASSERT_EQ(runPack("build \"" + work_ + "\\drapeaux\\drapeaux.quiz\" -o \"" + exe + "\"", work_ + "\\pack.log"), 0u)
         << readBytes(work_ + "\\pack.log");
     open("");
-    nextOpenPath = wide(exe);
+    nextOpenPath = widen(exe);
     command(kCmdOpen);
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\drapeaux (2)\\drapeaux.quiz")
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\drapeaux (2)\\drapeaux.quiz")
         << "the folder drapeaux exists already";
     EXPECT_EQ(text(kIdTitle), "Drapeaux du monde");
     EXPECT_EQ(rows(kIdQuestionList), 6);
@@ -1423,9 +1407,9 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     std::string error;
     ASSERT_TRUE(writeQuizExecutable(exe.c_str(), stray.c_str(), {{"IMG", 999, {1, 2, 3}}}, &error)) << error;
     BoxAnswerer boxes(IDOK);
-    nextOpenPath = wide(stray);
+    nextOpenPath = widen(stray);
     command(kCmdOpen);
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\parasite\\parasite.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\parasite\\parasite.quiz");
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); })) << "no box";
     EXPECT_NE(boxes.all().find("diffère du quiz"), std::string::npos) << boxes.all();
     // In the words of a teacher: no resource names or numbers.
@@ -1558,7 +1542,7 @@ private:
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 wchar_t name[128] = L"";
                 GetMenuStringW(menu, static_cast<UINT>(i), name, 128, MF_BYPOSITION);
-                d->items.push_back(utf8(name));
+                d->items.push_back(narrow(name));
             }
             BYTE state[256];
             GetKeyboardState(state);
@@ -1624,7 +1608,7 @@ TEST_F(Studio, CtrlNOpensTheKindMenuAndItsChoiceMakesTheNewQuizOnceTheChangesAre
         if (c.asked) EXPECT_NE(asked[0].find("Enregistrer les modifications de " + source), std::string::npos) << asked[0];
         if (!c.replaced) {
             EXPECT_EQ(quizDocumentText(*studioDocument(window_)), before);
-            EXPECT_EQ(utf8(studioPath(window_)), source);
+            EXPECT_EQ(narrow(studioPath(window_)), source);
             EXPECT_TRUE(studioModified(window_));
             EXPECT_EQ(text(kIdTitle), "Titre chang\xC3\xA9");
         }
@@ -1643,7 +1627,7 @@ TEST_F(Studio, CtrlNOpensTheKindMenuAndItsChoiceMakesTheNewQuizOnceTheChangesAre
     }
     // "Oui" saves the changes first, under the name the user gives.
     type(kIdTitle, "Gard\xC3\xA9");
-    nextSavePath = wide(work_ + "\\garde.quiz");
+    nextSavePath = widen(work_ + "\\garde.quiz");
     EXPECT_EQ(newThroughMenu(1, IDYES).size(), 1u);
     EXPECT_NE(readBytes(work_ + "\\garde.quiz").find("titre: Gard\xC3\xA9\r\n"), std::string::npos);
     EXPECT_EQ(studioDocument(window_)->source.kind, QuizKind::Image);
@@ -1681,12 +1665,12 @@ TEST_F(Studio, TheKeyboardAloneSavesOpensTriesMovesAndTabsThroughTheFields) {
         EXPECT_NE(boxes.all().find("erreurs"), std::string::npos) << boxes.all();
     }
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/mots", work_ + "\\mots");
-    nextOpenPath = wide(work_ + "\\mots\\mots.quiz");
+    nextOpenPath = widen(work_ + "\\mots\\mots.quiz");
     {
         BoxAnswerer boxes(IDNO);  // the changes are not kept
         press(window_, item(kIdAnswer1), 'O', true);
     }
-    EXPECT_EQ(utf8(studioPath(window_)), work_ + "\\mots\\mots.quiz");
+    EXPECT_EQ(narrow(studioPath(window_)), work_ + "\\mots\\mots.quiz");
 }
 
 TEST_F(Studio, TheLayoutFollowsTheWindowSize) {
@@ -1763,7 +1747,7 @@ std::vector<WORD> keysOf(const std::string& text) {
 std::string captionOf(HWND window) {
     wchar_t text[512] = L"";
     GetWindowTextW(window, text, 512);
-    return utf8(text);
+    return narrow(text);
 }
 
 // The letter after the single "&" of a caption, upper case; 0 when none.
@@ -1826,7 +1810,7 @@ TEST_F(Studio, PlainLettersAreTypedAndAltLettersLeadToTheirFields) {
     for (int i = 0; i < GetMenuItemCount(bar); ++i) {
         wchar_t name[64] = L"";
         GetMenuStringW(bar, static_cast<UINT>(i), name, 64, MF_BYPOSITION);
-        if (char m = mnemonic(utf8(name))) letters += m;
+        if (char m = mnemonic(narrow(name))) letters += m;
     }
     std::string sorted = letters;
     std::sort(sorted.begin(), sorted.end());
@@ -2005,7 +1989,7 @@ std::string editMenuItem(HWND window, int command) {
     wchar_t name[256] = L"";
     GetMenuStringW(GetMenu(window), static_cast<UINT>(command), name, 256, MF_BYCOMMAND);
     const UINT state = GetMenuState(GetMenu(window), static_cast<UINT>(command), MF_BYCOMMAND);
-    return utf8(name) + ((state & MF_GRAYED) ? " (grayed)" : "");
+    return narrow(name) + ((state & MF_GRAYED) ? " (grayed)" : "");
 }
 
 // Undo and redo go through every kind of edit, each back to the source as it
@@ -2096,7 +2080,7 @@ public:
         it.pszText = buffer;
         it.cchTextMax = 1024;
         SendDlgItemMessageW(dialog, list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
-        return utf8(buffer);
+        return narrow(buffer);
     }
     static std::string title(HWND dialog, int column) {
         wchar_t buffer[256] = L"";
@@ -2105,12 +2089,12 @@ public:
         c.pszText = buffer;
         c.cchTextMax = 256;
         SendDlgItemMessageW(dialog, kIdImportRows, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
-        return utf8(buffer);
+        return narrow(buffer);
     }
     static std::string text(HWND dialog, int id) {
         wchar_t buffer[1024] = L"";
         GetDlgItemTextW(dialog, id, buffer, 1024);
-        return utf8(buffer);
+        return narrow(buffer);
     }
     static void choose(HWND dialog, int combo, int index) {
         SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -2172,11 +2156,11 @@ TEST_F(Studio, TheCsvExportOfEachSampleImportsBackIntoTheSameQuiz) {
         open(folder + name + ".quiz");
         const int count = questionCount(*studioDocument(window_));
         buildThroughStudio(folder + "before.exe");
-        nextSavePath = wide(folder + name + ".csv");
+        nextSavePath = widen(folder + name + ".csv");
         command(kCmdExport);
         const std::string csv = readBytes(folder + name + ".csv");
         ASSERT_EQ(csv.compare(0, 3, "\xEF\xBB\xBF"), 0) << csv.substr(0, 40);
-        nextOpenPath = wide(folder + name + ".csv");
+        nextOpenPath = widen(folder + name + ".csv");
         std::string problems;
         int shownRows = 0;
         {
@@ -2263,7 +2247,7 @@ TEST_F(Studio, AFolderOfPicturesBecomesOneQuestionPerPictureInOrder) {
     copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux", work_ + "\\drapeaux");
     open(work_ + "\\drapeaux\\drapeaux.quiz");
     const std::string folder = work_ + "\\drapeaux\\animaux";
-    CreateDirectoryW(wide(folder).c_str(), nullptr);
+    CreateDirectoryW(widen(folder).c_str(), nullptr);
     for (int i = 1; i <= 30; ++i) {
         const std::vector<uint8_t> png = solidPng(24, 16, static_cast<uint8_t>(i * 8), 40, 90);
         writeBytes(folder + "\\animal_" + std::to_string(i) + ".png", std::string(png.begin(), png.end()));
@@ -2312,7 +2296,7 @@ TEST_F(Studio, BadTablesAreRefusedClearlyAndNothingOfTheQuizIsLost) {
     const std::string original = quizDocumentText(*studioDocument(window_));
     const std::vector<uint8_t> png = solidPng(4, 4, 1, 2, 3);
     writeBytes(work_ + "\\image.csv", std::string(png.begin(), png.end()));
-    HANDLE huge = CreateFileW(wide(work_ + "\\huge.csv").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE huge = CreateFileW(widen(work_ + "\\huge.csv").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     LARGE_INTEGER size;
     size.QuadPart = 200ll << 20;
     SetFilePointerEx(huge, size, nullptr, FILE_BEGIN);
@@ -2320,7 +2304,7 @@ TEST_F(Studio, BadTablesAreRefusedClearlyAndNothingOfTheQuizIsLost) {
     CloseHandle(huge);
     for (const char* name : {"image.csv", "huge.csv"}) {
         BoxAnswerer boxes(IDOK);
-        nextOpenPath = wide(work_ + "\\" + name);
+        nextOpenPath = widen(work_ + "\\" + name);
         command(kCmdImport);
         EXPECT_EQ(boxes.texts().size(), 1u) << name;
         EXPECT_NE(boxes.all().find(name), std::string::npos) << boxes.all();
@@ -2333,7 +2317,7 @@ TEST_F(Studio, BadTablesAreRefusedClearlyAndNothingOfTheQuizIsLost) {
     std::string table = "question;r\xC3\xA9ponse\r\n" + std::string(10000, 'x') + ";long\r\n";
     for (int i = 1; i <= 100000; ++i) table += "q" + std::to_string(i) + ";r\r\n";
     writeBytes(work_ + "\\many.csv", table);
-    nextOpenPath = wide(work_ + "\\many.csv");
+    nextOpenPath = widen(work_ + "\\many.csv");
     std::string problems, summary;
     {
         ImportDriver driver(

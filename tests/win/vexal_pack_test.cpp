@@ -76,7 +76,7 @@ PackRun runPack(const std::string& args, const PackStart& start = {}) {
         si.hStdError = err;
     }
     PROCESS_INFORMATION pi = {};
-    std::wstring command = utf16Of("\"" VEXAL_PACK_EXE "\" " + args);
+    std::wstring command = widen("\"" VEXAL_PACK_EXE "\" " + args);
     PackRun run = {9999, "", ""};
     void* environment = start.environment.empty() ? nullptr : const_cast<wchar_t*>(start.environment.c_str());
     DWORD flags = start.flags | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
@@ -965,7 +965,7 @@ TEST_F(VexalPack, TheQuizNamesItselfInItsVersionResource) {
                       "question: France\nr\xC3\xA9ponse: Paris\n");
     PackRun r = runPack("build " + inQuotes(source) + " -o " + inQuotes(output));
     ASSERT_EQ(r.exitCode, 0u) << r.err;
-    const std::wstring exe = utf16Of(output);
+    const std::wstring exe = widen(output);
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
     ASSERT_GT(size, 0u);
@@ -1051,11 +1051,11 @@ std::wstring environmentWithTemp(const std::wstring& temp) {
     return block;
 }
 
-bool existsW(const std::string& utf8) { return GetFileAttributesW(utf16Of(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool existsW(const std::string& utf8) { return GetFileAttributesW(widen(utf8).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Names in UTF-8 within the folders; file contents go through the wide-character calls.
 void writeFileW(const std::string& utf8, const std::string& bytes) {
-    HANDLE f = CreateFileW(utf16Of(utf8).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileW(widen(utf8).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE) << utf8;
     DWORD put;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
@@ -1063,7 +1063,7 @@ void writeFileW(const std::string& utf8, const std::string& bytes) {
 }
 
 std::string readFileW(const std::string& utf8) {
-    HANDLE f = CreateFileW(utf16Of(utf8).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE f = CreateFileW(widen(utf8).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return "<missing>";
     std::string text;
     char buf[4096];
@@ -1075,7 +1075,7 @@ std::string readFileW(const std::string& utf8) {
 
 int filesIn(const std::string& folder) {
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(utf16Of(folder + "*").c_str(), &found);
+    HANDLE h = FindFirstFileW(widen(folder + "*").c_str(), &found);
     int count = 0;
     if (h == INVALID_HANDLE_VALUE) return 0;
     do {
@@ -1090,14 +1090,14 @@ int filesIn(const std::string& folder) {
 TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     const std::string temp = scratchDir() + "Temp-H\xC3\xA9l\xC3\xA8ne \xCE\xA9\\";
     const std::string folder = scratchDir() + "Quiz \xC3\xA9t\xC3\xA9 \xCE\xA9\\";
-    for (const std::string& f : {temp, folder, folder + "images \xCE\xA9\\"}) CreateDirectoryW(utf16Of(f).c_str(), nullptr);
+    for (const std::string& f : {temp, folder, folder + "images \xCE\xA9\\"}) CreateDirectoryW(widen(f).c_str(), nullptr);
     writeFileW(folder + "images \xCE\xA9\\drapeau \xC3\xA9.png", readFile(examplePath("drapeaux/images/suede.png")));
     const std::string source = folder + "su\xC3\xA8" "de.quiz";
     writeFileW(source, "titre: t\ntype: image\n\nimage: images \xCE\xA9/drapeau \xC3\xA9.png\nr\xC3\xA9ponse: Su\xC3\xA8" "de\n");
     const std::string output = folder + "su\xC3\xA8" "de.exe";
-    DeleteFileW(utf16Of(output).c_str());
+    DeleteFileW(widen(output).c_str());
     PackStart start;
-    start.environment = environmentWithTemp(utf16Of(temp));
+    start.environment = environmentWithTemp(widen(temp));
 
     PackRun built = runPack("build " + inQuotes(source), start);
     ASSERT_EQ(built.exitCode, 0u) << built.err;
@@ -1125,15 +1125,15 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     // named with "\xCE\xA9" is built, and keeps its players' answers beside it.
     const std::string omega = folder + "su\xC3\xA8" "de \xCE\xA9.exe";
     const std::string omegaAnswers = folder + "su\xC3\xA8" "de \xCE\xA9.txt";
-    DeleteFileW(utf16Of(omega).c_str());
-    DeleteFileW(utf16Of(omegaAnswers).c_str());
+    DeleteFileW(widen(omega).c_str());
+    DeleteFileW(widen(omegaAnswers).c_str());
     PackRun named = runPack("build " + inQuotes(source) + " -o " + inQuotes(omega), start);
     ASSERT_EQ(named.exitCode, 0u) << named.err;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::wstring command = L"\"" + utf16Of(omega) + L"\"";
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, utf16Of(folder).c_str(), &si,
+    std::wstring command = L"\"" + widen(omega) + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, widen(folder).c_str(), &si,
                                &pi));
     WaitForInputIdle(pi.hProcess, 20000);
     HWND main = nullptr, field = nullptr;
@@ -1152,7 +1152,7 @@ TEST(VexalPackNames, TemporaryAndSourceFoldersBeyondTheAnsiCodePage) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     EXPECT_EQ(readFileW(omegaAnswers), "Suede\r\n");
-    DeleteFileW(utf16Of(omegaAnswers).c_str());
+    DeleteFileW(widen(omegaAnswers).c_str());
 }
 
 // A source dropped on vexal-pack.exe in Explorer: no verb, one argument, and a
@@ -1178,7 +1178,7 @@ TEST(VexalPackDropped, BuildsBesideTheSourceAndAnswersInAMessageBox) {
         PackStart start;
         start.flags = c.flags;
         start.boxes = &boxes;
-        start.environment = environmentWithTemp(utf16Of(temp));
+        start.environment = environmentWithTemp(widen(temp));
         PackRun good = runPack(inQuotes(dir + "good.quiz"), start);
         EXPECT_EQ(good.exitCode, 0u);
         EXPECT_TRUE(exists(dir + "good.exe"));

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "base/system_message_win.h"
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 
 namespace {
 

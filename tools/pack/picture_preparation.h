@@ -15,11 +15,8 @@
 
 #include "file_formats.h"
 #include "images/picture_fit.h"
+#include "quizdata/quiz_format.h"
 #include "wording.h"
-
-// Both places the player shows pictures (question pictures, answer pictures)
-// use this box.
-constexpr int kPlayerPictureBox = 260;
 
 // The JPEG quality of prepared photographs.
 constexpr int kPreparedJpegQuality = 90;

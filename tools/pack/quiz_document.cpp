@@ -399,8 +399,7 @@ bool addQuestion(QuizDocument* doc, int* added) {
     }
     texts.push_back(newFieldLine(DocField::Answer1, ""));
     if (s.answersPerQuestion == 2) texts.push_back(newFieldLine(DocField::Answer2, ""));
-    const RevealMode m = s.revealMode;
-    if (m == RevealMode::Explanation || m == RevealMode::ExplanationAndPicture || m == RevealMode::AllAtEnd) {
+    if (revealsExplanations(s.revealMode)) {
         texts.push_back(newFieldLine(DocField::QuestionExplanation, ""));
     }
     insertLines(doc, doc->lines.size(), texts);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kPictureBase = 400;
-constexpr int kAnswerPictureBase = 10400;
 
 const QuizResource* findResource(const std::vector<QuizResource>& resources, const char* type, int number) {
     for (const QuizResource& r : resources) {
@@ -75,7 +73,7 @@ void markUsed(const std::vector<QuizResource>& resources, const QuizResource* r,
 void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind kind, int n, std::vector<bool>* used,
                           SourceWriter* out, std::vector<ExtractedFile>* files) {
     const std::string where = "question " + std::to_string(n);
-    if (!findResource(resources, "IMG", kPictureBase + n) && !findResource(resources, "", kPictureBase + n)) {
+    if (!findResource(resources, "IMG", kQuestionPictureBase + n) && !findResource(resources, "", kQuestionPictureBase + n)) {
         const bool image = kind == QuizKind::Image;
         out->warn({where + " has no " + (image ? "picture" : "sound or film") +
                        "; name one before building the source again",
@@ -83,7 +81,7 @@ void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind k
                        " ; donnez-lui en un avant de créer le quiz à nouveau"});
     }
     for (int answer = 0; answer < 2; ++answer) {
-        const int number = (answer ? kAnswerPictureBase : kPictureBase) + n;
+        const int number = (answer ? kAnswerPictureBase : kQuestionPictureBase) + n;
         const QuizResource* img = findResource(resources, "IMG", number);
         const QuizResource* png = findResource(resources, "", number);
         const QuizResource* r = img ? img : png;
@@ -129,8 +127,8 @@ void extractQuestionFiles(const std::vector<QuizResource>& resources, QuizKind k
 
 bool readQuiz(const std::vector<QuizResource>& resources, Quiz* quiz, std::vector<Wording>* warnings,
               Wording* error) {
-    const QuizResource* package = findResource(resources, "PATCH", 104);
-    const QuizResource* codes = findResource(resources, "PATCH", 105);
+    const QuizResource* package = findResource(resources, "PATCH", kQuizPackageNumber);
+    const QuizResource* codes = findResource(resources, "PATCH", kCodesPackageNumber);
     if (!package || package->bytes.empty()) {
         *error = {"no quiz package (resource PATCH 104): this is not a quiz executable",
                   "ce programme n'est pas un quiz : il ne contient aucune question"};
@@ -199,9 +197,9 @@ bool extractQuizSource(const std::vector<QuizResource>& resources, const std::st
     if (quiz.answerLabel1[0]) out.text("libell\xC3\xA9 1", quiz.answerLabel1, 0);
     if (quiz.answerLabel2[0]) out.text("libell\xC3\xA9 2", quiz.answerLabel2, 0);
 
-    const bool showsExplanations = mode == 2 || mode == 3 || mode == 4;
+    const bool showsExplanations = revealsExplanations(mode);
     std::vector<bool> used(resources.size(), false);
-    for (int number : {104, 105}) {
+    for (int number : {kQuizPackageNumber, kCodesPackageNumber}) {
         if (const QuizResource* r = findResource(resources, "PATCH", number)) markUsed(resources, r, &used);
     }
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kPictureBase = 400;
-constexpr int kAnswerPictureBase = 10400;
 
 Wording mediaName(MediaFormat format) {
     switch (format) {
@@ -91,7 +89,7 @@ private:
     }
     bool load(const SourceValue& name, std::vector<uint8_t>* bytes, Wording* why);
     bool reuse(PictureItem* item);
-    int box() const { return options_.preparePictures ? kPlayerPictureBox : 0; }
+    int box() const { return options_.preparePictures ? kPictureBox : 0; }
     PictureSize addPicture(PictureItem* item);
     void addMedia(const SourceValue& name, int number, std::vector<uint8_t> bytes);
     void warnOfClipping(const SourceValue& name, PictureSize question, PictureSize answer);
@@ -165,7 +163,7 @@ void preparePictureFile(PictureItem* item, bool preparePictures) {
         item->why = named + unshowable + why;
         return;
     }
-    const int box = preparePictures ? kPlayerPictureBox : 0;
+    const int box = preparePictures ? kPictureBox : 0;
     if (!preparePicture(bytes.data(), bytes.size(), box, &item->prepared, &why)) {
         item->why = named + sameInBoth(" ") + why;
         return;
@@ -218,8 +216,8 @@ PictureSize ResourceMaker::addPicture(PictureItem* item) {
     const PictureFormat format = report.prepared.format;
     // Not known when the original was kept without decoding it.
     const PictureSize original = report.prepared.originalSize;
-    const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPlayerPictureBox,
-                                                                  kPlayerPictureBox)
+    const PictureSize shown = original.width > 0 ? fitPictureSize(original.width, original.height, kPictureBox,
+                                                                  kPictureBox)
                                                  : PictureSize{0, 0};
     if (format == PictureFormat::Png && report.prepared.transparent) warnOfTransparency(*item->name);
     if (pictures_) pictures_->push_back(std::move(report));
@@ -306,8 +304,8 @@ bool ResourceMaker::make() {
         error(SourceValue(), {"the codes package cannot be written: " + why,
                               "le paquet des codes ne peut pas être écrit : " + why});
     } else {
-        out_->push_back({"PATCH", 104, std::move(package)});
-        out_->push_back({"PATCH", 105, std::move(codes)});
+        out_->push_back({"PATCH", kQuizPackageNumber, std::move(package)});
+        out_->push_back({"PATCH", kCodesPackageNumber, std::move(codes)});
         // The quiz names itself in Explorer's Properties, in place of the player.
         VersionStrings version;
         version.fileDescription = version.productName = cp1252ToUtf8(source_.title.value);
@@ -318,9 +316,7 @@ bool ResourceMaker::make() {
         std::copy(tools, tools + 4, version.version);
         out_->push_back({kVersionResourceType, 1, versionResource(version)});
     }
-    const bool answerPicturesShown = source_.kind == QuizKind::Image &&
-                                     (source_.revealMode == RevealMode::AnswerPicture ||
-                                      source_.revealMode == RevealMode::ExplanationAndPicture);
+    const bool answerPicturesShown = source_.kind == QuizKind::Image && revealsAnswerPicture(source_.revealMode);
     // Every file in the questions' order; the pictures of a batch are read in
     // turn, prepared at once, then added in turn, so the resources and messages
     // keep that order and only a batch of pictures is held at a time.
@@ -328,10 +324,10 @@ bool ResourceMaker::make() {
     int n = 0;
     for (const SourceQuestion& q : source_.questions) {
         if (++n > kMaxQuestions) break;  // reported by the source reader
-        if (usable(q.picture)) items.push_back({n, &q.picture, kPictureBase + n, PictureItem::Picture});
+        if (usable(q.picture)) items.push_back({n, &q.picture, kQuestionPictureBase + n, PictureItem::Picture});
         if (usable(q.answerPicture))
             items.push_back({n, &q.answerPicture, kAnswerPictureBase + n, PictureItem::AnswerPicture});
-        if (usable(q.media)) items.push_back({n, &q.media, kPictureBase + n, PictureItem::Media});
+        if (usable(q.media)) items.push_back({n, &q.media, kQuestionPictureBase + n, PictureItem::Media});
     }
     std::vector<PictureSize> questionShown(n + 1, PictureSize{0, 0}), answerShown(n + 1, PictureSize{0, 0});
     for (size_t first = 0; first < items.size(); first += kPreparingBatch) {

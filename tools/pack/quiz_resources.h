@@ -1,15 +1,6 @@
 // From a checked quiz source to the resources of its executable: the Quiz, its
 // two packages, and the pictures and media read from the files the source
-// names. Portable (QuizResource is a plain record; only its writer is Win32).
-//
-// Resources made, for question n (from 1):
-//   "PATCH" 104, 105   the quiz package and the codes package
-//   IMG 400 + n        its JPEG or GIF picture, or its sound or film
-//   RCDATA 400 + n     its PNG picture
-//   IMG 10400 + n      its JPEG or GIF answer picture, each byte's 4-bit halves exchanged
-//   RCDATA 10400 + n   its PNG answer picture, as it is
-//   #16 (RT_VERSION) 1 the quiz's title and source file name (version_resource.h),
-//                      replacing the player's own
+// names, numbered as quizdata/quiz_format.h says. Portable.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +9,7 @@
 
 #include "picture_preparation.h"
 #include "quiz_source.h"
-#include "quizdata/quiz_executable_win.h"
+#include "quizdata/quiz_format.h"
 
 class PreparedPictureCache;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "quiz_kinds.h"
 #include "quizdata/lzw_decoder.h"
 #include "quizdata/package_key.h"
 #include "quizdata/package_writer.h"
@@ -52,13 +53,6 @@ struct ValueName {
 
 // Singular words only: a plural ("images", "explications à la fin") is read as
 // its singular (singularWords), for every value alike.
-const ValueName kKindNames[] = {
-    {static_cast<int>(QuizKind::Text), "texte|text"},
-    {static_cast<int>(QuizKind::Image), "image|picture|photo"},
-    {static_cast<int>(QuizKind::Audio), "audio|son|sound"},
-    {static_cast<int>(QuizKind::Video), "vid\xC3\xA9o|video|film"},
-};
-
 const ValueName kRevealNames[] = {
     {static_cast<int>(RevealMode::Nothing), "0|rien|aucun|aucune|nothing|none"},
     {static_cast<int>(RevealMode::AnswerPicture), "1|image|image r\xC3\xA9ponse|image de r\xC3\xA9ponse|picture|answer picture"},
@@ -187,17 +181,15 @@ bool nearestField(const std::string& key, Field* field, std::string* spelling) {
     return best < 3;
 }
 
-template <size_t N>
-bool findValue(const ValueName (&table)[N], const std::string& text, int* value) {
+// The row of `rows` one of whose spellings is `text`, or its singular; null when none is.
+template <class Row>
+const Row* findValue(const Row* rows, int count, const std::string& text) {
     for (const std::string& word : {normaliseWord(text), normaliseWord(singularWords(text))}) {
-        for (const ValueName& v : table) {
-            if (listHas(v.names, word)) {
-                *value = v.value;
-                return true;
-            }
+        for (int i = 0; i < count; ++i) {
+            if (listHas(rows[i].names, word)) return &rows[i];
         }
     }
-    return false;
+    return nullptr;
 }
 
 std::string trim(const std::string& s) {
@@ -408,9 +400,10 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
     case Field::Kind: {
         if (!claim(line, key, &source_->kindLine)) break;
         source_->kindLine.value = value;
-        int kind;
-        if (findValue(kKindNames, value, &kind)) {
-            source_->kind = static_cast<QuizKind>(kind);
+        int kinds;
+        const KindRow* rows = kindRows(&kinds);
+        if (const KindRow* row = findValue(rows, kinds, value)) {
+            source_->kind = row->kind;
         } else {
             source_->kindLine.faulty = true;
             error(line, key, "unknown kind \"" + value + "\"; write texte (text), image, audio or vid\xC3\xA9o (video)",
@@ -421,9 +414,9 @@ void SourceParser::takeField(int line, const std::string& key, Field field, cons
     case Field::Reveal: {
         if (!claim(line, key, &source_->revealLine)) break;
         source_->revealLine.value = value;
-        int mode;
-        if (findValue(kRevealNames, value, &mode)) {
-            source_->revealMode = static_cast<RevealMode>(mode);
+        const int modes = static_cast<int>(sizeof kRevealNames / sizeof kRevealNames[0]);
+        if (const ValueName* row = findValue(kRevealNames, modes, value)) {
+            source_->revealMode = static_cast<RevealMode>(row->value);
         } else {
             source_->revealLine.faulty = true;
             error(line, key,
@@ -629,15 +622,13 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
             error(a.line, a.field, "an empty answer can never be found", "une réponse vide ne peut jamais être trouvée");
         }
         // Over kTextSize - 1 bytes is reported already.
-        if (kindKnown && kind != QuizKind::Text && a.value.size() > kMediaAnswerMaxLength &&
+        if (kindKnown && kind != QuizKind::Text && a.value.size() > static_cast<size_t>(kPictureAnswerLimit) &&
             a.value.size() < static_cast<size_t>(kTextSize)) {
-            const std::string size = std::to_string(a.value.size()), most = std::to_string(kMediaAnswerMaxLength);
+            const std::string size = std::to_string(a.value.size()), most = std::to_string(kPictureAnswerLimit);
             error(a.line, a.field,
-                  "is " + size + " characters long; the answer fields of a " +
-                      (kind == QuizKind::Image ? "picture" : kind == QuizKind::Audio ? "sound" : "film") +
+                  "is " + size + " characters long; the answer fields of a " + kindRow(kind).thing +
                       " quiz take at most " + most + ", so it could never be found",
-                  "fait " + size + " caractères ; les champs de réponse d'un quiz " +
-                      (kind == QuizKind::Image ? "d'images" : kind == QuizKind::Audio ? "de sons" : "de films") +
+                  "fait " + size + " caractères ; les champs de réponse d'un quiz " + kindRow(kind).french +
                       " en prennent " + most + " au plus : elle ne pourrait jamais être trouvée");
         }
     }
@@ -669,19 +660,19 @@ void SourceParser::checkQuestion(int number, const SourceQuestion& q) {
                   "les images réponses ne s'affichent que dans un quiz d'images");
         }
     }
-    if (q.media.given() && (kind == QuizKind::Text || kind == QuizKind::Image)) {
+    if (q.media.given() && !kindRow(kind).playsMedia) {
         error(q.media.line, q.media.field,
-              "a sound or film in a " + std::string(kind == QuizKind::Text ? "text" : "picture") +
+              "a sound or film in a " + std::string(kindRow(kind).thing) +
                   " quiz; write \"type: audio\" or \"type: vid\xC3\xA9o\" in the header",
-              "un son ou un film dans un quiz " + std::string(kind == QuizKind::Text ? "de texte" : "d'images") +
+              "un son ou un film dans un quiz " + std::string(kindRow(kind).french) +
                   " ; choisissez le type audio ou vidéo");
     }
-    if ((kind == QuizKind::Audio || kind == QuizKind::Video) && !q.media.given()) {
+    if (kindRow(kind).playsMedia && !q.media.given()) {
         error(q.line, "m\xC3\xA9" "dia (media)", which + " has no sound or film",
               "la " + which + " n'a ni son ni film");
     }
     // A text quiz has no place for explanations (checkWhole warns of that).
-    if (revealKnown && kind != QuizKind::Text && (mode == 2 || mode == 3 || mode == 4) && !q.explanation.given()) {
+    if (revealKnown && kindRow(kind).showsExplanations && revealsExplanations(mode) && !q.explanation.given()) {
         const std::string reveal = revealWord(source_->revealMode);
         error(q.line, "explication (explanation)",
               which + " has no explanation, which the reveal mode \"" + reveal +
@@ -713,7 +704,7 @@ void SourceParser::checkWhole() {
 
     const int mode = static_cast<int>(s->revealMode);
     const bool kindKnown = !s->kindLine.faulty, revealKnown = !s->revealLine.faulty;
-    if (kindKnown && revealKnown && s->kind == QuizKind::Text && (mode == 2 || mode == 3 || mode == 4)) {
+    if (kindKnown && revealKnown && !kindRow(s->kind).showsExplanations && revealsExplanations(mode)) {
         const SourceQuestion* explained = nullptr;
         for (const SourceQuestion& q : s->questions) {
             if (q.explanation.given() && !q.explanation.value.empty()) {
@@ -747,7 +738,7 @@ void SourceParser::checkWhole() {
         }
         break;
     }
-    if (mode == 0 || mode == 1) {
+    if (!revealsExplanations(mode)) {
         for (const SourceQuestion& q : s->questions) {
             if (q.explanation.given() && !q.explanation.value.empty()) {
                 const std::string reveal = revealWord(s->revealMode);
@@ -758,7 +749,7 @@ void SourceParser::checkWhole() {
             }
         }
     }
-    if (s->kind == QuizKind::Image && mode != 1 && mode != 3) {
+    if (s->kind == QuizKind::Image && !revealsAnswerPicture(mode)) {
         for (const SourceQuestion& q : s->questions) {
             if (q.answerPicture.given()) {
                 const std::string reveal = revealWord(s->revealMode);
@@ -845,13 +836,17 @@ bool parseQuizSource(const std::string& fileName, const std::string& text, QuizS
     return !parser.failed();
 }
 
-const char* kindWord(QuizKind kind) {
-    switch (kind) {
-    case QuizKind::Image: return "image";
-    case QuizKind::Audio: return "audio";
-    case QuizKind::Video: return "vid\xC3\xA9o";
-    default: return "texte";
-    }
+bool findKindWord(const std::string& word, QuizKind* kind) {
+    int count;
+    const KindRow* rows = kindRows(&count);
+    const KindRow* row = findValue(rows, count, trim(word));
+    if (row) *kind = row->kind;
+    return row != nullptr;
+}
+
+std::string kindWord(QuizKind kind) {
+    const char* names = kindRow(kind).names;
+    return std::string(names, static_cast<size_t>(std::strchr(names, '|') - names));
 }
 
 const char* revealWord(RevealMode mode) {
@@ -876,8 +871,7 @@ void fillQuiz(const QuizSource& source, Quiz* quiz) {
     copyText(quiz->answerLabel2, kTextSize, source.answerLabel2.value.c_str());
     // The other modes store no explanation: those written are left out (the
     // source reader warns of them).
-    const int mode = quiz->revealMode;
-    const bool explained = mode == 2 || mode == 3 || mode == 4;
+    const bool explained = revealsExplanations(quiz->revealMode);
     int n = 0;
     for (const SourceQuestion& q : source.questions) {
         const char* second = source.answersPerQuestion == 2 ? q.answers[1].value.c_str() : "";

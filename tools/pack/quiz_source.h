@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "quizdata/quiz.h"
-
-// The answer fields of picture, sound and film quizzes take at most this many
-// characters (code page 1252 bytes), so a longer expected answer is never found.
-// A text quiz's fields take any length.
-constexpr size_t kMediaAnswerMaxLength = 40;
+#include "quizdata/quiz_format.h"
 
 // One error or warning about a source. `line` counts from 1; 0 means the file as
 // a whole. `field` is the field as the source spells it ("réponse"), or its
@@ -90,5 +86,7 @@ void fillQuiz(const QuizSource& source, Quiz* quiz);
 int quizTextRoomPercent(const QuizSource& source);
 
 // The fixed words the source uses, in French, for writing sources back out.
-const char* kindWord(QuizKind kind);
+std::string kindWord(QuizKind kind);
+// The kind `word` names, matched as a `type:` value is; false when it names none.
+bool findKindWord(const std::string& word, QuizKind* kind);
 const char* revealWord(RevealMode mode);

@@ -64,7 +64,7 @@ Wording resourceProblem(const QuizResource& r) {
 // Sorts the resources into the packages and the media files.
 bool splitResources(const QuizSource& source, const std::vector<QuizResource>& resources, QuizParts* parts,
                     Wording* error) {
-    const bool mediaQuiz = source.kind == QuizKind::Audio || source.kind == QuizKind::Video;
+    const bool mediaQuiz = playsMedia(static_cast<int32_t>(source.kind));
     for (const QuizResource& r : resources) {
         const bool img = r.typeName == "IMG", rcdata = r.typeName.empty();
         const int n = r.number;

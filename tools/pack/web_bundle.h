@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quizdata/quiz_executable_win.h"
+#include "quizdata/quiz_format.h"
 #include "wording.h"
 
 struct QuizSource;

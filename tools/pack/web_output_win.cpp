@@ -7,7 +7,7 @@
 #include "picture_preparation.h"
 #include "quiz_source.h"
 #include "source_paths.h"
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 #include "web_bundle.h"
 
 namespace {

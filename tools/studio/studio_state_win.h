@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "picture_preparation.h"  // kPlayerPictureBox, the player's picture box
+#include "picture_preparation.h"  // kPictureBox, the player's picture box
 #include "prepared_picture_cache.h"
 #include "file_io.h"
 #include "latest_job_worker_win.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 
 constexpr int kThumbnailSize = 40;  // at 96 DPI
 
@@ -159,7 +159,7 @@ void onEndSession(StudioState* s, bool ending);
 bool offerRecoveryCopy(StudioState* s, const std::wstring& path, std::string* text);
 
 // The preview's picture box: the player's, at the window's DPI.
-inline int previewBox(const StudioState* s) { return MulDiv(kPlayerPictureBox, s->dpi, 96); }
+inline int previewBox(const StudioState* s) { return MulDiv(kPictureBox, s->dpi, 96); }
 
 // studio_work_win.cpp: checks, thumbnails and builds off the UI thread.
 void startFileCheck(StudioState* s);

@@ -21,6 +21,7 @@
 #include "picture_header.h"
 #include "picture_preparation.h"
 #include "quiz_check.h"
+#include "quiz_kinds.h"
 #include "quiz_resources.h"
 #include "quizdata/quiz_executable_win.h"
 #include "base/scoped_win.h"
@@ -154,7 +155,7 @@ void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_pt
                     int size, COLORREF background) {
     for (const std::wstring& path : paths) {
         if (!IsWindow(window)) return;
-        HBITMAP picture = loadPictureFile(path, kPlayerPictureBox, cache.get());
+        HBITMAP picture = loadPictureFile(path, kPictureBox, cache.get());
         std::unique_ptr<ThumbnailResult> result(
             new ThumbnailResult{path, size, ScopedBitmap(thumbnailOf(picture, size, background))});
         postResult(window, std::move(result), onThumbnail);
@@ -162,15 +163,6 @@ void makeThumbnails(HWND window, std::vector<std::wstring> paths, std::shared_pt
 }
 
 std::wstring kilobytes(size_t bytes) { return std::to_wstring((bytes + 1023) / 1024) + L" Ko"; }
-
-const wchar_t* kindInWords(QuizKind kind) {
-    switch (kind) {
-    case QuizKind::Image: return L"images";
-    case QuizKind::Audio: return L"sons";
-    case QuizKind::Video: return L"films";
-    default: return L"texte";
-    }
-}
 
 std::wstring formatInWords(PictureFormat format, const std::string& name) {
     std::string word = format != PictureFormat::Unknown ? pictureExtension(format) : name;
@@ -210,10 +202,10 @@ std::wstring pictureLines(const std::vector<PictureReport>& pictures) {
 std::wstring mediaLines(const std::vector<QuizResource>& resources) {
     std::wstring out;
     for (const QuizResource& r : resources) {
-        if (r.number < 400 || r.number > 10000) continue;
+        if (r.number < kQuestionPictureBase || r.number > kLastPlainNumber) continue;
         if (pictureFormat(r.bytes.data(), r.bytes.size()) != PictureFormat::Unknown) continue;
         MediaFormat media = mediaFormat(r.bytes.data(), r.bytes.size());
-        out += L"  question " + std::to_wstring(r.number - 400) + L" : " + formatInWords(PictureFormat::Unknown, mediaExtension(media)) +
+        out += L"  question " + std::to_wstring(r.number - kQuestionPictureBase) + L" : " + formatInWords(PictureFormat::Unknown, mediaExtension(media)) +
                L", " + kilobytes(r.bytes.size()) + L"\n";
     }
     return out;
@@ -342,7 +334,7 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
         GetFileAttributesExW(output.c_str(), GetFileExInfoStandard, &data);
         const size_t questions = source.questions.size();
         result->message = L"Quiz cr\u00e9\u00e9 : " + output + L"\n\n" + std::to_wstring(questions) +
-                          (questions == 1 ? L" question" : L" questions") + L", quiz " + kindInWords(source.kind) +
+                          (questions == 1 ? L" question" : L" questions") + L", quiz " + widen(kindRow(source.kind).studio) +
                           L", r\u00e9v\u00e9lation \u00ab " + widen(revealWord(source.revealMode)) + L" \u00bb, " +
                           kilobytes(data.nFileSizeLow) + L"\n";
         std::wstring pictures = pictureLines(check.pictures), media = mediaLines(check.resources);
@@ -484,8 +476,8 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
     // build makes of it.
     // The cache is only read: what goes in has passed every check of the build.
     PreparedPicture prepared;
-    if (!(cache && stamped && cache->find(name, stamp, kPlayerPictureBox, &prepared)) &&
-        !preparePicture(bytes.data(), bytes.size(), kPlayerPictureBox, &prepared, &why)) {
+    if (!(cache && stamped && cache->find(name, stamp, kPictureBox, &prepared)) &&
+        !preparePicture(bytes.data(), bytes.size(), kPictureBox, &prepared, &why)) {
         return nullptr;
     }
     return playerBitmap(prepared.bytes, box);

@@ -21,11 +21,12 @@
 #include "question_table.h"
 #include "quiz_check.h"
 #include "quiz_extract.h"
+#include "quiz_kinds.h"
 #include "quiz_resources.h"
 #include "quiz_source.h"
 #include "quizdata/quiz_executable_win.h"
 #include "source_paths.h"
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 #include "web_bundle.h"
 #include "web_output_win.h"
 
@@ -79,15 +80,6 @@ char separatorOf(const std::string& path) {
     bool slash = path.find('/') != std::string::npos, backslash = path.find('\\') != std::string::npos;
     if (slash != backslash) return slash ? '/' : '\\';
     return runForUnix() ? '/' : '\\';
-}
-
-const char* kindName(QuizKind kind) {
-    switch (kind) {
-    case QuizKind::Image: return "picture";
-    case QuizKind::Audio: return "audio";
-    case QuizKind::Video: return "video";
-    default: return "text";
-    }
 }
 
 struct Arguments {
@@ -311,7 +303,7 @@ int buildCommand(const Arguments& a) {
         }
         std::printf("%s: %d question%s, %s quiz, reveal mode \"%s\", %d resources\n", output.c_str(),
                     static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                    kindName(source.kind), revealWord(source.revealMode), static_cast<int>(resources.size()));
+                    kindRow(source.kind).english, revealWord(source.revealMode), static_cast<int>(resources.size()));
     }
     printPictureSummary(check.pictures);
     return buildWebOutputs(a, check, sourcePath) ? 0 : 1;
@@ -327,7 +319,7 @@ int checkCommand(const Arguments& a) {
     if (!prepareQuiz(a.inputs[0], ResourceOptions(), &check)) return 1;
     std::printf("%s: fine: %d question%s, %s quiz, reveal mode \"%s\"\n", a.inputs[0].c_str(),
                 static_cast<int>(source.questions.size()), source.questions.size() == 1 ? "" : "s",
-                kindName(source.kind), revealWord(source.revealMode));
+                kindRow(source.kind).english, revealWord(source.revealMode));
     return 0;
 }
 
@@ -385,17 +377,6 @@ int extractCommand(const Arguments& a) {
     return 0;
 }
 
-// The kind a word names, by the source's own words for it.
-bool kindNamed(const std::string& word, QuizKind* kind) {
-    QuizDocument probe;
-    loadQuizDocument("", "type: " + word + "\n", &probe);
-    for (const SourceMessage& m : probe.errors) {
-        if (m.line == 1) return false;
-    }
-    *kind = probe.source.kind;
-    return fieldLine(probe, 0, DocField::Kind) == 1;
-}
-
 int importCommand(const Arguments& a) {
     if (a.inputs.size() != 1) {
         std::fprintf(stderr, "vexal-pack: import takes one table\n%s", kUsage);
@@ -403,7 +384,7 @@ int importCommand(const Arguments& a) {
     }
     const std::string& tablePath = a.inputs[0];
     QuizKind kind = QuizKind::Text;
-    if (!a.kind.empty() && !kindNamed(a.kind, &kind)) {
+    if (!a.kind.empty() && !findKindWord(a.kind, &kind)) {
         std::fprintf(stderr, "vexal-pack: unknown kind \"%s\"; write texte, image, audio or vid\xC3\xA9o\n",
                      a.kind.c_str());
         return 2;
@@ -448,7 +429,7 @@ int importCommand(const Arguments& a) {
         return 1;
     }
     std::printf("%s: %d question%s, %s quiz, from %s%s\n", output.c_str(), result.taken, result.taken == 1 ? "" : "s",
-                kindName(kind), tablePath.c_str(), result.problems.empty() ? "" : " (rows listed above not taken)");
+                kindRow(kind).english, tablePath.c_str(), result.problems.empty() ? "" : " (rows listed above not taken)");
     return 0;
 }
 

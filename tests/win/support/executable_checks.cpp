@@ -47,7 +47,7 @@ std::string headerProblems(const uint8_t* base, DWORD length) {
 }  // namespace
 
 std::string executableProblems(const std::string& path) {
-    HANDLE file = CreateFileW(utf16Of(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "cannot open it";
     LARGE_INTEGER size = {};
     GetFileSizeEx(file, &size);

@@ -9,8 +9,7 @@
 #include <thread>
 #include <vector>
 
-// UTF-8 text (paths of the tests) as UTF-16, for the wide-character calls.
-std::wstring utf16Of(const std::string& utf8);
+#include "base/utf16_text_win.h"  // widen/narrow for the wide-character calls
 
 // Dispatches every queued message of this thread.
 void pumpMessages();

@@ -1,4 +1,4 @@
-#include "utf16_text_win.h"
+#include "base/utf16_text_win.h"
 
 #include <windows.h>
 
