@@ -138,6 +138,10 @@ int main(int argc, char** argv) {
     std::printf("one keystroke: document edit and live check %.3f ms; the window's handling %.3f ms; "
                 "with the repaint %.3f ms (median of %d)\n",
                 median(modelEdit), median(handling), median(windowEdit), keystrokes);
+    // Past the answer's length limit every keystroke changes a problem's text, and the lists are redrawn whole.
+    const std::vector<double> withinLimit(windowEdit.begin(), windowEdit.begin() + 20);
+    std::printf("one keystroke while the answer is within its limits (the first 20): with the repaint %.3f ms\n",
+                median(withinLimit));
     DestroyWindow(window);
     pump();
 
