@@ -1419,6 +1419,65 @@ TEST_F(Studio, AQuizExecutableOpensAsItsExtractedSource) {
     EXPECT_EQ(boxes.all().find("999"), std::string::npos) << boxes.all();
 }
 
+// A user profile with an accent is enough to hold every path below: the
+// temporary folder, the source, the output, and a name outside the ANSI code
+// page (a Polish "ł").
+TEST_F(Studio, AccentedPathsBuildTryAndOpen) {
+    const std::string temp = work_ + "\\H\xC3\xA9l\xC3\xA8ne\\Temp";
+    CreateDirectoryW(widen(work_ + "\\H\xC3\xA9l\xC3\xA8ne").c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW(widen(temp).c_str(), nullptr));
+    wchar_t oldTmp[MAX_PATH] = L"", oldTemp[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", widen(temp + "\\").c_str());
+    SetEnvironmentVariableW(L"TEMP", widen(temp + "\\").c_str());
+    struct Restore {
+        const wchar_t* tmp;
+        const wchar_t* tempValue;
+        ~Restore() {
+            SetEnvironmentVariableW(L"TMP", *tmp ? tmp : nullptr);
+            SetEnvironmentVariableW(L"TEMP", *tempValue ? tempValue : nullptr);
+        }
+    } restore{oldTmp, oldTemp};
+
+    const std::string folder = work_ + "\\donn\xC3\xA9" "es";
+    copyTree(std::string(VEXAL_SOURCE_DIR) + "/examples/capitales", folder);
+    const std::string source = folder + "\\g\xC3\xA9o.quiz";
+    ASSERT_TRUE(MoveFileW(widen(folder + "\\capitales.quiz").c_str(), widen(source).c_str()));
+    open(source);
+    ASSERT_EQ(narrow(studioPath(window_)), source);
+
+    struct Output {
+        const char* name;
+    } const outputs[] = {{"g\xC3\xA9ographie.exe"}, {"\xC5\x82\xC3\xB3" "d\xC5\xBA.exe"}};
+    for (const Output& o : outputs) {
+        const std::string exe = folder + "\\" + o.name;
+        const std::string summary = buildThroughStudio(exe);
+        EXPECT_NE(summary.find("Quiz cr\xC3\xA9\xC3\xA9 : " + exe), std::string::npos) << summary;
+        EXPECT_NE(GetFileAttributesW(widen(exe).c_str()), INVALID_FILE_ATTRIBUTES) << o.name;
+    }
+
+    command(kCmdTry);
+    ASSERT_TRUE(waitUntil([&] { return text(kIdStatus).rfind("Essai : ", 0) == 0; })) << text(kIdStatus);
+    const std::string tried = text(kIdStatus).substr(8);
+    EXPECT_EQ(tried.rfind(temp, 0), 0u) << tried;
+    HWND player = nullptr;
+    waitUntil([&] { return (player = FindWindowW(L"Vexal", L"Capitales d'Europe")) != nullptr; });
+    ASSERT_NE(player, nullptr) << "the tried quiz did not start";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(player, &pid);
+    PostMessageW(player, WM_CLOSE, 0, 0);
+    if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+        WaitForSingleObject(process, kPatience);
+        CloseHandle(process);
+    }
+
+    nextOpenPath = widen(folder + "\\g\xC3\xA9ographie.exe");
+    command(kCmdOpen);
+    EXPECT_EQ(narrow(studioPath(window_)), folder + "\\g\xC3\xA9ographie\\g\xC3\xA9ographie.quiz");
+    EXPECT_EQ(text(kIdTitle), "Capitales d'Europe");
+}
+
 TEST_F(Studio, TheSystemFileDialogOpensAndCancelsUnderThisSystem) {
     // The common item dialog is there (Wine 8 has it too); GetOpenFileNameW stands in where it is not.
     IFileOpenDialog* dialog = nullptr;

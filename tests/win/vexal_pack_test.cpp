@@ -677,6 +677,9 @@ TEST(VexalPackErrors, BadSourcesGiveTheirMessageAndNoFile) {
         {"text over 259 bytes", head + "\nquestion: " + std::string(260, 'x') + "\nanswer: a\n", ":3: question: is 260 bytes long"},
         {"not in code page 1252", head + "\nquestion: \xCE\xA9?\nanswer: a\n", ":3: question: the character '\xCE\xA9' (U+03A9) cannot be written"},
         {"explanations missing", head + "type: image\nreveal: 2\n\nimage: real.png\nanswer: a\n", ":5: explication (explanation): question 1 has no explanation"},
+        {"empty title", "titre:\n\nquestion: q\nanswer: a\n", ":1: titre: the title is empty"},
+        {"two answers where others have one", head + "\nquestion: a\nanswer: 1\n\nquestion: b\nanswer: 2\nanswer: 3\n",
+         ":8: answer: question 2 has two answers where others have one"},
     };
     for (const Case& c : cases) {
         std::string source = dir + "bad.quiz", output = dir + "bad.exe";

@@ -205,25 +205,12 @@ std::wstring notTextReason(const StudioState* s) {
 // A quiz executable: its source and files written into a new folder beside it,
 // then that source opened.
 bool openExecutable(StudioState* s, const std::wstring& exe) {
-    std::string ansi;
-    {
-        BOOL lossy = FALSE;
-        int n = WideCharToMultiByte(CP_ACP, 0, exe.c_str(), -1, nullptr, 0, nullptr, &lossy);
-        ansi.resize(static_cast<size_t>(n > 0 ? n : 1));
-        WideCharToMultiByte(CP_ACP, 0, exe.c_str(), -1, &ansi[0], n, nullptr, &lossy);
-        ansi.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-        if (lossy) {
-            studioMessage(s->window, L"Le nom " + exe + L" ne peut pas \u00eatre lu ici ; renommez le fichier.",
-                          MB_ICONWARNING);
-            return false;
-        }
-    }
     std::vector<QuizResource> resources;
     std::string unread, text;
     Wording why;
     std::vector<ExtractedFile> files;
     std::vector<Wording> warnings;
-    if (!readQuizExecutable(ansi.c_str(), &resources, &unread)) {
+    if (!readQuizExecutable(narrow(exe).c_str(), &resources, &unread)) {
         studioMessage(s->window, exe + L" ne peut pas \u00eatre lu comme un programme.", MB_ICONWARNING);
         return false;
     }

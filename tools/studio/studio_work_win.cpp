@@ -264,16 +264,6 @@ std::wstring mediaLines(const std::vector<QuizResource>& resources) {
     return out;
 }
 
-bool ansiName(const std::wstring& wide, std::string* ansi) {
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
-    if (n <= 0) return false;
-    ansi->assign(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &(*ansi)[0], n, nullptr, &lossy);
-    ansi->resize(static_cast<size_t>(n - 1));
-    return !lossy;
-}
-
 // The player carried in this program (RCDATA "PLAYER"), copied to a temporary file.
 bool writePlayerCopy(std::wstring* path, std::wstring* why) {
     HRSRC found = FindResourceW(nullptr, L"PLAYER", reinterpret_cast<LPCWSTR>(RT_RCDATA));
@@ -352,20 +342,17 @@ void buildQuiz(HWND window, unsigned generation, std::string text, std::string s
     result->fileProblems = fileProblemsOf(check, sourcePath, text);
     const QuizSource& source = check.source;
     std::wstring why, player;
-    std::string ansiOutput, ansiPlayer, error;
+    std::string error;
     bool ok = check.ok;
     if (!ok) {
         why = L"le quiz a des erreurs (voir la liste des probl\u00e8mes)";
     } else if (!tryOut && !outputIsSafe(output, sourcePath, source, &why)) {
         ok = false;
-    } else if (!ansiName(output, &ansiOutput)) {
-        why = L"le nom " + output + L" ne peut pas \u00eatre utilis\u00e9 ici ; choisissez-en un autre";
-        ok = false;
     } else if (!writePlayerCopy(&player, &why)) {
         ok = false;
     } else {
-        ok = ansiName(player, &ansiPlayer) &&
-             writeQuizExecutable(ansiPlayer.c_str(), ansiOutput.c_str(), check.resources, &error);
+        // The writer takes UTF-8 paths, as every shared function does.
+        ok = writeQuizExecutable(narrow(player).c_str(), narrow(output).c_str(), check.resources, &error);
         DeleteFileW(player.c_str());
         // The writer's details are for developers (vexal-pack says them); the
         // teacher gets the causes that are theirs to mend.
