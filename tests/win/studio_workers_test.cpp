@@ -7,9 +7,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "latest_job_worker_win.h"
+#include "worker_pool_win.h"
 #include "support/win_test_support.h"
 #include "window_tasks_win.h"
 
@@ -103,6 +106,71 @@ TEST(LatestJobWorker, StopDropsTheWaitingJobWaitsForTheRunningOneAndGivesUpAfter
         WaitForSingleObject(started.handle, 10000);
         const DWORD before = GetTickCount();
         EXPECT_FALSE(worker.stop(100));
+        EXPECT_LT(GetTickCount() - before, 5000u);
+        SetEvent(released->handle);
+        EXPECT_EQ(WaitForSingleObject(ended->handle, 10000), WAIT_OBJECT_0);
+    }
+}
+
+TEST(WorkerPool, RunsEveryJobOnItsFewThreadsAndStopDropsTheQueuedOnesAfterWaitingForTheRunning) {
+    {
+        WorkerPool pool(3);
+        std::mutex lock;
+        std::set<int> ran;
+        std::set<DWORD> threads;
+        for (int n = 0; n < 40; ++n) {
+            ASSERT_TRUE(pool.post([&, n] {
+                Sleep(2);
+                std::lock_guard<std::mutex> hold(lock);
+                ran.insert(n);
+                threads.insert(GetCurrentThreadId());
+            }));
+        }
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (ran.size() == 40) break;
+            }
+            Sleep(5);
+        }
+        EXPECT_TRUE(pool.stop(10000));
+        EXPECT_EQ(ran.size(), 40u) << "have " << ran.size() << " jobs run, want 40";
+        EXPECT_LE(threads.size(), 3u);
+        EXPECT_FALSE(threads.count(GetCurrentThreadId()));
+        EXPECT_FALSE(pool.post([] {})) << "a stopped pool takes new jobs";
+    }
+    {
+        WorkerPool pool(1);
+        Event started;
+        std::atomic<bool> finished{false};
+        Tracked queued;
+        pool.post([&] {
+            SetEvent(started.handle);
+            Sleep(200);
+            finished = true;
+        });
+        WaitForSingleObject(started.handle, 10000);
+        pool.post([token = queued.token] {});
+        EXPECT_EQ(queued.alive(), 1);
+        EXPECT_TRUE(pool.stop(10000));
+        EXPECT_TRUE(finished) << "stop returned before the running job ended";
+        EXPECT_EQ(queued.alive(), 0) << "a queued job is kept after stop";
+    }
+    {
+        // A job that overstays: stop gives up in about its patience, and the
+        // thread still ends on its own afterwards.
+        auto released = std::make_shared<Event>();
+        auto ended = std::make_shared<Event>();
+        Event started;
+        WorkerPool pool(2);
+        pool.post([released, ended, &started] {
+            SetEvent(started.handle);
+            WaitForSingleObject(released->handle, 10000);
+            SetEvent(ended->handle);
+        });
+        WaitForSingleObject(started.handle, 10000);
+        const DWORD before = GetTickCount();
+        EXPECT_FALSE(pool.stop(100));
         EXPECT_LT(GetTickCount() - before, 5000u);
         SetEvent(released->handle);
         EXPECT_EQ(WaitForSingleObject(ended->handle, 10000), WAIT_OBJECT_0);

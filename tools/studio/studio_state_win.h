@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "picture_preparation.h"  // kPictureBox, the player's picture box
 #include "prepared_picture_cache.h"
 #include "file_io.h"
 #include "latest_job_worker_win.h"
+#include "worker_pool_win.h"
 #include "quiz_document.h"
 #include "studio_window_win.h"
 #include "base/utf16_text_win.h"
@@ -68,7 +70,9 @@ struct StudioState {
     LatestJobWorker checks;
     LatestJobWorker builds;
     LatestJobWorker readings;  // of a large document, typed in
+    WorkerPool thumbnailWorkers{std::thread::hardware_concurrency()};  // every picture's thumbnail wanted
     bool unread = false;       // the document's lines changed since its last reading
+    size_t recoveryWritten = 0;  // a stamp of the recovery copy last written, 0 for none
     std::vector<HWND> labels;  // static captions, laid out with their fields
     std::wstring cellText;     // the list's text of the cell it asked for last
     COLORREF customColours[16] = {};
@@ -149,6 +153,9 @@ bool showNewMenu(StudioState* s);
 // Where the recovery copy of `source` goes (empty source: a quiz never saved).
 std::wstring recoveryPathOf(const std::wstring& source);
 void removeRecoveryCopy(StudioState* s);
+// Before a picture goes to a decoder: the edits not saved are copied out
+// (recoveryPathOf), so that a decoder that crashes takes nothing of them with it.
+void keepRecoveryCopy(StudioState* s);
 // WM_QUERYENDSESSION: false, with the reason given to the system, while
 // something would be lost; a recovery copy is written then.
 bool onQueryEndSession(StudioState* s);

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "code_field_win.h"
@@ -152,12 +151,6 @@ HBITMAP thumbnailOf(HBITMAP fitted, int size, COLORREF background) {
     return square.release();
 }
 
-// The pictures still wanted, shared by the thumbnail threads.
-struct ThumbnailQueue {
-    std::vector<std::wstring> paths;
-    std::atomic<size_t> next{0};
-};
-
 // RGBA pixels as a screen bitmap.
 HBITMAP bitmapOf(const PicturePixels& pixels) {
     BITMAPINFO info = {};
@@ -201,18 +194,6 @@ HBITMAP thumbnailPicture(const std::wstring& path, PreparedPictureCache* cache) 
     if (decodePicturePixelsAtLeast(bytes.data(), bytes.size(), shown.width, shown.height, &pixels) != DecodeStatus::Ok)
         return nullptr;
     return fitBitmap(bitmapOf(pixels), kPictureBox, kPictureBox);
-}
-
-void makeThumbnails(HWND window, std::shared_ptr<ThumbnailQueue> queue, std::shared_ptr<PreparedPictureCache> cache,
-                    int size, COLORREF background) {
-    for (size_t i = queue->next++; i < queue->paths.size(); i = queue->next++) {
-        if (!IsWindow(window)) return;
-        const std::wstring& path = queue->paths[i];
-        HBITMAP picture = thumbnailPicture(path, cache.get());
-        std::unique_ptr<ThumbnailResult> result(
-            new ThumbnailResult{path, size, ScopedBitmap(thumbnailOf(picture, size, background))});
-        postResult(window, std::move(result), onThumbnail);
-    }
 }
 
 std::wstring kilobytes(size_t bytes) { return std::to_wstring((bytes + 1023) / 1024) + L" Ko"; }
@@ -527,6 +508,7 @@ HBITMAP loadPictureFile(const std::wstring& path, int box, PreparedPictureCache*
 }
 
 void startFileCheck(StudioState* s) {
+    keepRecoveryCopy(s);  // the check decodes the quiz's pictures
     s->checks.run([window = s->window, generation = s->generation, text = quizDocumentText(s->doc),
                    source = sourcePathOf(s), cache = s->preparedPictures] {
         checkFiles(window, generation, text, source, cache);
@@ -587,14 +569,16 @@ void startThumbnails(StudioState* s, bool lookAgain) {
         t.stamp = stamp;
         if (std::find(wanted.begin(), wanted.end(), path) == wanted.end()) wanted.push_back(path);
     }
-    if (wanted.empty()) return;
-    // One thread a core, the pictures' memory bounded by pictureMemoryBudget().
-    auto queue = std::make_shared<ThumbnailQueue>();
-    queue->paths = std::move(wanted);
-    const size_t threads = std::min<size_t>(queue->paths.size(), std::max(1u, std::thread::hardware_concurrency()));
-    for (size_t t = 0; t < threads; ++t) {
-        std::thread(makeThumbnails, s->window, queue, s->preparedPictures, s->thumbnailSize, GetSysColor(COLOR_WINDOW))
-            .detach();
+    if (!wanted.empty()) keepRecoveryCopy(s);
+    // One thread a core (the pool's), the pictures' memory bounded by pictureMemoryBudget().
+    for (const std::wstring& path : wanted) {
+        s->thumbnailWorkers.post([window = s->window, path, cache = s->preparedPictures, size = s->thumbnailSize,
+                                  background = GetSysColor(COLOR_WINDOW)] {
+            HBITMAP picture = thumbnailPicture(path, cache.get());
+            std::unique_ptr<ThumbnailResult> result(
+                new ThumbnailResult{path, size, ScopedBitmap(thumbnailOf(picture, size, background))});
+            postResult(window, std::move(result), onThumbnail);
+        });
     }
 }
 
@@ -698,7 +682,8 @@ void startWebBuild(StudioState* s) {
 bool stopWork(StudioState* s, DWORD patience) {
     const bool read = s->readings.stop(patience);
     const bool checked = s->checks.stop(patience);
-    return s->builds.stop(patience) && checked && read;
+    const bool thumbnailed = s->thumbnailWorkers.stop(patience);
+    return s->builds.stop(patience) && checked && read && thumbnailed;
 }
 
 namespace {
