@@ -252,6 +252,8 @@ protected:
     void SetUp() override {
         work_ = makeTemporaryDirectory("vexal_studio");
         ASSERT_FALSE(work_.empty());
+        // An earlier test's quiz never saved would be offered back at a start with no file.
+        DeleteFileW(studioRecoveryCopyPath(L"").c_str());
         nextOpenPath.clear();
         nextSavePath.clear();
         nextWebForm = -1;
@@ -969,6 +971,45 @@ TEST_F(Studio, APictureClaimingMillionsOfPixelsIsRefusedBeforeAnyDecoderSeesIt) 
     // The Studio is still there, with its document.
     type(kIdTitle, "Bombe 2");
     EXPECT_EQ(studioDocument(window_)->source.title.value, "Bombe 2");
+}
+
+// Edits not saved are copied beside the source before any picture goes to a
+// decoder (the preview, the thumbnails, the check), so a decoder that crashes
+// the Studio takes none of them; the copy goes when the edits are given up.
+TEST_F(Studio, EditsAreCopiedOutBeforeAPictureIsDecoded) {
+    CopyFileW(widen(std::string(VEXAL_SOURCE_DIR) + "/examples/drapeaux/images/allemagne.png").c_str(),
+              widen(work_ + "\\allemagne.png").c_str(), FALSE);
+    const std::string source = work_ + "\\garde.quiz", copy = source + ".recuperation";
+    writeBytes(source, "titre: Garde\ntype: image\n\nimage: allemagne.png\nr\xC3\xA9ponse: Allemagne\n");
+    open(source);
+    EXPECT_EQ(readBytes(copy), "<missing>") << "a copy of nothing changed";
+    type(kIdTitle, "Garde 2");
+    selectRow(kIdQuestionList, 0);
+    ASSERT_EQ(studioSelectedQuestion(window_), 1);
+    EXPECT_NE(SendMessageW(item(kIdPreview), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    const std::string edited = "titre: Garde 2\ntype: image\n\nimage: allemagne.png\nr\xC3\xA9ponse: Allemagne\n";
+    EXPECT_TRUE(waitUntil([&] { return readBytes(copy) == edited; }, 5000)) << readBytes(copy);
+    {
+        BoxAnswerer boxes(IDNO);  // not saved: given up
+        SendMessageW(window_, WM_CLOSE, 0, 0);
+        pumpMessages();
+    }
+    window_ = nullptr;
+    EXPECT_EQ(readBytes(copy), "<missing>") << "the copy of edits given up is kept";
+
+    // A quiz never saved: its copy goes to the user's own folder.
+    open("");
+    const std::string unsaved = narrow(studioRecoveryCopyPath(L""));
+    type(kIdTitle, "Jamais enregistr\xC3\xA9");
+    EXPECT_TRUE(waitUntil([&] { return readBytes(unsaved).find("Jamais enregistr\xC3\xA9") != std::string::npos; }, 5000))
+        << readBytes(unsaved);
+    {
+        BoxAnswerer boxes(IDNO);
+        SendMessageW(window_, WM_CLOSE, 0, 0);
+        pumpMessages();
+    }
+    window_ = nullptr;
+    EXPECT_EQ(readBytes(unsaved), "<missing>");
 }
 
 // The gauge of the texts' room: a small quiz takes little of it; one whose

@@ -289,7 +289,9 @@ bool confirmDiscard(StudioState* s) {
     int answer = studioMessage(s->window, L"Enregistrer les modifications de " + name + L" ?",
                                MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
     if (answer == IDYES) return saveDocument(s, false);
-    return answer == IDNO;
+    if (answer != IDNO) return false;
+    removeRecoveryCopy(s);  // the edits are given up, their copy with them
+    return true;
 }
 
 void newDocument(StudioState* s, QuizKind kind) {

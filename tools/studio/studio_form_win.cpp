@@ -119,7 +119,10 @@ void showPreview(StudioState* s) {
     HBITMAP bitmap = nullptr;
     if (s->selected > 0 && s->doc.source.kind == QuizKind::Image) {
         std::string name = fieldValue(s->doc, s->selected, DocField::Picture);
-        if (!name.empty()) bitmap = loadPictureFile(resolvedFile(s, name), previewBox(s), s->preparedPictures.get());
+        if (!name.empty()) {
+            keepRecoveryCopy(s);
+            bitmap = loadPictureFile(resolvedFile(s, name), previewBox(s), s->preparedPictures.get());
+        }
     }
     HBITMAP old = reinterpret_cast<HBITMAP>(
         SendMessageW(item(s, kIdPreview), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));

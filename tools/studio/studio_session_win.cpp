@@ -6,6 +6,8 @@
 
 #include <shlobj.h>
 
+#include <functional>
+
 #include "file_io.h"
 #include "source_paths.h"
 #include "studio_state_win.h"
@@ -30,8 +32,12 @@ bool writeRecoveryCopy(StudioState* s) {
     const std::wstring path = recoveryPathOf(s->path);
     if (path.empty() || !s->doc.readAsText) return false;
     const std::string text = quizDocumentText(s->doc);
+    const size_t stamp = std::hash<std::string>()(text) ^ std::hash<std::wstring>()(path);
+    if (stamp == s->recoveryWritten) return true;
     Wording why;
-    return writeWholeFile(narrow(path), text.data(), text.size(), &why);
+    if (!writeWholeFile(narrow(path), text.data(), text.size(), &why)) return false;
+    s->recoveryWritten = stamp;
+    return true;
 }
 
 // A build cut short: its temporary files go (the finished quiz, if any, stays).
@@ -49,6 +55,11 @@ std::wstring recoveryPathOf(const std::wstring& source) {
 void removeRecoveryCopy(StudioState* s) {
     const std::wstring path = recoveryPathOf(s->path);
     if (!path.empty()) DeleteFileW(path.c_str());
+    s->recoveryWritten = 0;
+}
+
+void keepRecoveryCopy(StudioState* s) {
+    if (s->modified) writeRecoveryCopy(s);
 }
 
 bool onQueryEndSession(StudioState* s) {
@@ -91,8 +102,9 @@ bool offerRecoveryCopy(StudioState* s, const std::wstring& path, std::string* te
     const std::wstring name = path.empty() ? L"le nouveau quiz" : path;
     const int answer = studioMessage(
         s->window,
-        L"Une copie de " + name + L" a \u00e9t\u00e9 gard\u00e9e quand la session Windows s'est ferm\u00e9e, avec des "
-        L"modifications qui n'avaient pas \u00e9t\u00e9 enregistr\u00e9es.\n\nReprendre cette copie ?\n\n"
+        L"Une copie de " + name + L" a \u00e9t\u00e9 gard\u00e9e avec des modifications qui n'avaient pas \u00e9t\u00e9 "
+        L"enregistr\u00e9es (la session Windows ou le Studio s'est ferm\u00e9 sans les enregistrer).\n\n"
+        L"Reprendre cette copie ?\n\n"
         L"Oui : la copie s'ouvre, \u00e0 enregistrer. Non : la copie est supprim\u00e9e.",
         MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {

@@ -682,6 +682,8 @@ const std::wstring& studioPath(HWND window) {
     return s ? s->path : none;
 }
 
+std::wstring studioRecoveryCopyPath(const std::wstring& source) { return recoveryPathOf(source); }
+
 bool studioModified(HWND window) {
     StudioState* s = stateOf(window);
     return s && s->modified;

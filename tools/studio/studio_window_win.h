@@ -120,3 +120,5 @@ bool studioBusy(HWND window);             // a build is running
 bool studioReading(HWND window);          // a large document typed in is being read again
 // Checks of the files (a pause in typing, WM_TIMER 1) whose result came back, stale ones too.
 unsigned studioFileChecksDone(HWND window);
+// Where the unsaved edits of `source` are copied (empty: a quiz never saved).
+std::wstring studioRecoveryCopyPath(const std::wstring& source);
