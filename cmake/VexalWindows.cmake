@@ -112,7 +112,8 @@ if(TARGET startup_bench_win)
 endif()
 if(TARGET studio_import_bench_win)
     add_test(NAME win.bench.studio_import COMMAND studio_import_bench_win --smoke)
-    set_tests_properties(win.bench.studio_import PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600)
+    set_tests_properties(win.bench.studio_import PROPERTIES FIXTURES_REQUIRED wine LABELS win TIMEOUT 600
+                         RESOURCE_LOCK display)  # its windows and dialogs take the focus
 endif()
 if(TARGET answer_propagation_bench_win)
     add_test(NAME win.bench.answer_propagation COMMAND answer_propagation_bench_win --smoke)

@@ -4,19 +4,34 @@
 // on Windows). Kernel object names may not hold "\", so it becomes "/".
 #include "shell/single_instance_win.h"
 
+#include <cstdint>
+#include <cwchar>
 #include <string>
 
 #include "questions/saved_answers_win.h"
 
 namespace {
 
-// "Local\Vexal.<what>.<PATH>", within the user's session.
+// "Local\Vexal.<what>.<PATH>", within the user's session. A name past
+// MAX_PATH characters is refused by CreateMutexW, so a long path is named by
+// its 64-bit FNV-1a hash instead.
 std::wstring objectName(const wchar_t* what) {
     wchar_t path[1024];
     if (!answersFilePath(path, 1024)) return std::wstring();
     CharUpperW(path);
-    std::wstring name = std::wstring(L"Local\\Vexal.") + what + L"." + path;
-    for (size_t i = 6; i < name.size(); ++i) {
+    const std::wstring prefix = std::wstring(L"Local\\Vexal.") + what + L".";
+    std::wstring name = prefix + path;
+    if (name.size() >= MAX_PATH) {
+        uint64_t hash = 14695981039346656037ull;
+        for (const wchar_t* c = path; *c; ++c) {
+            hash ^= static_cast<uint16_t>(*c);
+            hash *= 1099511628211ull;
+        }
+        wchar_t digits[20];
+        swprintf(digits, 20, L"#%016llx", static_cast<unsigned long long>(hash));
+        name = prefix + digits;
+    }
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
         if (name[i] == L'\\') name[i] = L'/';
     }
     return name;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,13 +213,22 @@ TEST_F(Startup, QuizExecutableIsTitledWithItsQuizTakesTheShowStateAndIgnoresArgu
 // folder brings the first one's window back and ends, so that two players
 // never save over each other's answers; from another folder (another answers
 // file) a second player opens.
-TEST_F(Startup, ASecondStartOfTheSameQuizBringsTheFirstForward) {
+// Run from a folder whose answers file path is short, then from one whose path
+// is too long to name a kernel object after it as it stands.
+class SecondStart : public Startup, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondStart, OfTheSameQuizBringsTheFirstForward) {
     Quiz quiz;
     fillTextQuiz(&quiz, "Un seul", {{"PARIS", "France"}});
     std::string exe = work_ + "\\seul.exe", error;
     ASSERT_TRUE(writeQuizProgram(&quiz, exe, {}, &error)) << error;
+    std::string folder = work_;
+    while (GetParam() && folder.size() < 235) {
+        folder += "\\" + std::string(std::min<size_t>(40, 235 - folder.size()), 'd');
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    }
     PlayerProcess first;
-    ASSERT_TRUE(first.start(exe, work_));
+    ASSERT_TRUE(first.start(exe, folder));
     HWND window = first.waitForMainWindow(kPatience);
     ASSERT_NE(window, nullptr) << "no main window";
     first.waitUntilIdle(kPatience);
@@ -226,7 +236,7 @@ TEST_F(Startup, ASecondStartOfTheSameQuizBringsTheFirstForward) {
     ASSERT_TRUE(waitUntil([&] { return IsIconic(window) != 0; }, 5000));
 
     PlayerProcess second;
-    ASSERT_TRUE(second.start(exe, work_));
+    ASSERT_TRUE(second.start(exe, folder));
     DWORD code = 99;
     ASSERT_TRUE(second.waitForExit(kPatience, &code)) << "a second player of the same answers file stayed";
     EXPECT_EQ(code, 0u);
@@ -247,6 +257,9 @@ TEST_F(Startup, ASecondStartOfTheSameQuizBringsTheFirstForward) {
         ASSERT_TRUE(p->waitForExit(kPatience, &code));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Startup, SecondStart, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "LongPath" : "ShortPath"; });
 
 // A copy of `exe` whose manifest has no activeCodePage, as a Windows that does
 // not know the setting runs it.
