@@ -15,7 +15,7 @@
 
 #include "table_reader.h"
 
-// Parts above this size once inflated are refused: a sheet of 100,000 short
+// Workbook entries above this size once inflated are refused: a sheet of 100,000 short
 // rows stays well below.
 constexpr size_t kMaxXlsxPartSize = 64u << 20;
 
