@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/message_box_win.h"
+#include "base/transient_retry_win.h"
 #include "evaluation/answer_numbering.h"
 #include "questions/pane_control_ids.h"
 #include "questions/question_pane_win.h"
@@ -15,29 +16,6 @@ namespace {
 
 constexpr DWORD kWriteChunk = 1u << 20;
 constexpr DWORD kPathSize = 1024;
-// Antivirus, indexers and sync clients open new files for a moment; what they
-// hold is retried this many times, this far apart, before a step fails.
-constexpr int kAttempts = 10;
-constexpr DWORD kRetryPause = 50;
-
-bool passingError(DWORD error) {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
-// Runs `attempt` until it succeeds, fails for good, or the attempts are used
-// up; GetLastError is the last failure's.
-template <typename Attempt>
-bool withRetries(Attempt attempt) {
-    for (int made = 1;; ++made) {
-        if (attempt()) return true;
-        DWORD error = GetLastError();
-        if (made >= kAttempts || !passingError(error)) {
-            SetLastError(error);
-            return false;
-        }
-        Sleep(kRetryPause);
-    }
-}
 
 // The answers file of the running executable, without a directory.
 bool currentAnswersFileName(wchar_t* name) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "base/transient_retry_win.h"
 #include "file_io.h"
 #include "quiz_extract.h"
 #include "quizdata/quiz_executable_win.h"
@@ -347,28 +348,6 @@ void openCommand(StudioState* s) {
 }
 
 namespace {
-
-// Antivirus, indexers and sync clients hold new and saved files for a moment:
-// what they hold is retried, as the player retries its answers file.
-constexpr int kSaveAttempts = 10;
-constexpr DWORD kSaveRetryPause = 50;
-
-bool passingError(DWORD error) {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
-template <typename Attempt>
-bool withRetries(Attempt attempt) {
-    for (int made = 1;; ++made) {
-        if (attempt()) return true;
-        const DWORD error = GetLastError();
-        if (made >= kSaveAttempts || !passingError(error)) {
-            SetLastError(error);
-            return false;
-        }
-        Sleep(kSaveRetryPause);
-    }
-}
 
 std::wstring failedStep(const wchar_t* step, DWORD error) {
     return std::wstring(step) + L" (erreur " + std::to_wstring(error) + L")";
