@@ -12,12 +12,6 @@ const DocField kTableFields[8] = {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t begin = 0, end = s.size();
-    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
-    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
-    return s.substr(begin, end - begin);
-}
 
 // A cell's text on one line: the source holds no line breaks in a value, and a
 // spreadsheet's line break inside a cell reads as a space.
@@ -33,7 +27,7 @@ std::string oneLine(const std::string& cell) {
         broke = false;
         out.push_back(c);
     }
-    return trimmed(out);
+    return trimmedText(out);
 }
 
 bool isFileField(DocField f) { return f == DocField::Picture || f == DocField::AnswerPicture || f == DocField::Media; }
@@ -69,11 +63,11 @@ size_t headerLineCount(const QuizDocument& doc) {
 }
 
 void dropTrailingBlankLines(std::vector<DocLine>* lines) {
-    while (!lines->empty() && trimmed(lines->back().text).empty()) lines->pop_back();
+    while (!lines->empty() && trimmedText(lines->back().text).empty()) lines->pop_back();
 }
 
 bool isComment(const DocLine& l) {
-    const std::string t = trimmed(l.text);
+    const std::string t = trimmedText(l.text);
     return !t.empty() && t[0] == '#';
 }
 
@@ -82,7 +76,7 @@ bool isComment(const DocLine& l) {
 std::vector<DocLine> headerWithoutQuestionComments(std::vector<DocLine> header) {
     size_t end = header.size();
     while (end > 0 && isComment(header[end - 1])) --end;
-    if (end < header.size() && end > 0 && trimmed(header[end - 1].text).empty()) header.resize(end);
+    if (end < header.size() && end > 0 && trimmedText(header[end - 1].text).empty()) header.resize(end);
     return header;
 }
 
@@ -183,7 +177,7 @@ TableColumns guessTableColumns(const Table& table, QuizKind kind) {
                 for (const ColumnRole& r : named) twice = twice || (r.taken && r.field == f);
                 if (!twice) named[i] = {true, f};
                 ++names;
-            } else if (!trimmed(first[i]).empty()) {
+            } else if (!trimmedText(first[i]).empty()) {
                 ++others;
             }
         }

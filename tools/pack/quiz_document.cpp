@@ -5,20 +5,13 @@
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t begin = 0, end = s.size();
-    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
-    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
-    return s.substr(begin, end - begin);
-}
-
 // Blank lines and comments neither carry a field nor end a question.
 bool isContentLine(const DocLine& line) {
-    std::string t = trimmed(line.text);
+    std::string t = trimmedText(line.text);
     return !t.empty() && t[0] != '#';
 }
 
-bool isBlankLine(const DocLine& line) { return trimmed(line.text).empty(); }
+bool isBlankLine(const DocLine& line) { return trimmedText(line.text).empty(); }
 
 bool isHeaderField(DocField f) { return f <= DocField::Label2; }
 
@@ -105,10 +98,10 @@ int findBackgroundLine(const QuizDocument& doc) {
     if (!doc.source.hasBackground) return 0;
     int end = doc.spans.empty() ? static_cast<int>(doc.lines.size()) : doc.spans[0].first - 1;
     for (int i = 1; i <= end; ++i) {
-        const std::string t = trimmed(doc.lines[i - 1].text);
+        const std::string t = trimmedText(doc.lines[i - 1].text);
         size_t colon = t.find(':');
         if (t.empty() || t[0] == '#' || colon == std::string::npos) continue;
-        if (namesBackground(trimmed(t.substr(0, colon)))) return i;
+        if (namesBackground(trimmedText(t.substr(0, colon)))) return i;
     }
     return 0;
 }
@@ -247,7 +240,7 @@ std::string fieldValue(const QuizDocument& doc, int question, DocField field) {
     if (line <= 0) return std::string();
     const std::string& text = doc.lines[static_cast<size_t>(line - 1)].text;
     size_t colon = text.find(':');
-    return colon == std::string::npos ? std::string() : trimmed(text.substr(colon + 1));
+    return colon == std::string::npos ? std::string() : trimmedText(text.substr(colon + 1));
 }
 
 namespace {
@@ -260,7 +253,7 @@ bool editField(QuizDocument* doc, int question, DocField field, const std::strin
     if (question < 0 || question > questionCount(*doc)) return false;
     if (isHeaderField(field) != (question == 0)) return false;
     if (utf8.find_first_of("\r\n") != std::string::npos) return false;
-    const std::string value = trimmed(utf8);
+    const std::string value = trimmedText(utf8);
     const int line = fieldLine(*doc, question, field);
     if (line > 0) {
         if (value.empty() && dropsWhenEmpty(field)) {
@@ -554,3 +547,10 @@ void markSaved(EditHistory* history) {
 void resetHistory(EditHistory* history) { *history = EditHistory(); }
 
 bool modifiedSinceSaved(const EditHistory& history) { return history.current != history.saved; }
+
+std::string trimmedText(const std::string& s) {
+    size_t begin = 0, end = s.size();
+    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
+    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+    return s.substr(begin, end - begin);
+}

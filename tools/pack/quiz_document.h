@@ -55,6 +55,8 @@ void loadQuizDocument(const std::string& fileName, const std::string& bytes, Qui
 void newQuizDocument(const std::string& fileName, QuizKind kind, QuizDocument* doc);
 // The document's bytes as they are to be saved.
 std::string quizDocumentText(const QuizDocument& doc);
+// `s` without the spaces and tabs at its ends, as a source line's value is read.
+std::string trimmedText(const std::string& s);
 // Reads the lines again: source, problems, mapping.
 void refreshQuizDocument(QuizDocument* doc);
 
